@@ -1,0 +1,31 @@
+// The program-wide variables and the shared pictures and colours made at start-up.
+#include "app/common.h"
+
+int sceneNo = sceneTitle;
+int score = 0;
+int frameStartTime = 0;
+
+int hitMarkImage = -1;
+int countImages[4] = {-1, -1, -1, -1};
+int scoreScreenImage = -1;
+int crowdImage = -1;
+int frameImage = -1;
+Color cueColors[6] = {};
+
+void loadCommonResources() {
+    hitMarkImage = LoadImageFile("./pic/right.png", 0);
+    countImages[1] = LoadImageFile("./pic/1.png", 0);
+    countImages[2] = LoadImageFile("./pic/2.png", 0);
+    countImages[3] = LoadImageFile("./pic/3.png", 0);
+    scoreScreenImage = LoadImageFile("./pic/scoreScr.png", 0);
+    crowdImage = LoadImageFile("./pic/char.png", 0);
+    frameImage = LoadImageFile("./pic/back.png", 0);
+
+    // Light and dark of red, green and blue: cue c asks for shade c % 2 + 1 on colour c / 2 + 1.
+    cueColors[0] = RGBColor(255, 150, 150);
+    cueColors[1] = RGBColor(100, 20, 20);
+    cueColors[2] = RGBColor(130, 255, 130);
+    cueColors[3] = RGBColor(20, 100, 20);
+    cueColors[4] = RGBColor(150, 150, 255);
+    cueColors[5] = RGBColor(20, 20, 100);
+}

@@ -1,0 +1,5 @@
+// The program from start-up to the end of the scene loop, callable from main and from tests.
+#pragma once
+
+// Runs the whole program; its result is the exit status (0, or -1 when the kit cannot start).
+int runGame();

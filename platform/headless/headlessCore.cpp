@@ -1,0 +1,180 @@
+// The test kit's window, input and time: a virtual clock and a per-frame input script.
+#include <utility>
+
+#include "platform/headless/headlessState.h"
+#include "platform/platform.h"
+
+namespace headless {
+namespace detail {
+
+state& kitState() {
+    static state s;
+    return s;
+}
+
+void log(const char* name, std::vector<double> args, std::string text) {
+    kitState().calls.push_back(call{name, std::move(args), std::move(text)});
+}
+
+const input& frameInput() {
+    state& s = kitState();
+    if (!s.inputTaken) {
+        s.frameInput = s.inputScript ? s.inputScript(s.frame) : input{};
+        s.inputTaken = true;
+        if (s.frameInput.closeWindow) {
+            s.closed = true;
+        }
+    }
+    return s.frameInput;
+}
+
+void pauseIfInBackground() {
+    state& s = kitState();
+    const input& in = frameInput();
+    if (in.backgroundMs > 0 && !s.pausedThisFrame && !s.closed) {
+        s.pausedThisFrame = true;
+        s.clock += in.backgroundMs;
+        log("Paused", {static_cast<double>(in.backgroundMs)});
+    }
+}
+
+}  // namespace detail
+
+using detail::kitState;
+
+void reset() {
+    kitState() = detail::state{};
+}
+
+void setScript(script s) {
+    kitState().inputScript = std::move(s);
+    kitState().inputTaken = false;
+}
+
+void setInput(const input& in) {
+    setScript([in](int) { return in; });
+}
+
+int frameNumber() {
+    return kitState().frame;
+}
+
+void setFrameHook(std::function<void(int, const std::vector<call>&)> hook) {
+    kitState().frameHook = std::move(hook);
+}
+
+const std::vector<call>& currentFrameCalls() {
+    return kitState().calls;
+}
+
+const std::vector<call>& lastFrameCalls() {
+    return kitState().previousCalls;
+}
+
+long long clockMs() {
+    return kitState().clock;
+}
+
+void advanceClock(long long ms) {
+    kitState().clock += ms;
+}
+
+void setClock(long long ms) {
+    kitState().clock = ms;
+}
+
+const std::vector<int>& waits() {
+    return kitState().waits;
+}
+
+void failInit(bool fail) {
+    kitState().initFails = fail;
+}
+
+bool cursorVisible() {
+    return kitState().cursorShown;
+}
+
+std::string windowCaption() {
+    return kitState().caption;
+}
+
+}  // namespace headless
+
+using headless::detail::frameInput;
+using headless::detail::kitState;
+using headless::detail::log;
+
+int SetWindowCaption(const char* text) {
+    kitState().caption = text ? text : "";
+    return 0;
+}
+
+int ChangeWindowMode(int) {
+    return 0;
+}
+
+int SetScreenSize(int, int, int, int) {
+    return 0;
+}
+
+int PlatformInit() {
+    return kitState().initFails ? -1 : 0;
+}
+
+int PlatformEnd() {
+    log("PlatformEnd", {});
+    return 0;
+}
+
+int PumpWindowMessages() {
+    headless::detail::state& s = kitState();
+    frameInput();  // a close request scripted for this frame arrives even if nothing asked
+    log("PumpWindowMessages", {});
+    if (s.frameHook) {
+        s.frameHook(s.frame, s.calls);
+    }
+    s.previousCalls = std::move(s.calls);
+    s.calls.clear();
+    ++s.frame;
+    s.inputTaken = false;
+    s.pausedThisFrame = false;
+    return s.closed ? -1 : 0;
+}
+
+int SetCursorVisible(int show) {
+    kitState().cursorShown = show != 0;
+    return 0;
+}
+
+int QueryMousePos(int* x, int* y) {
+    const headless::input& in = frameInput();
+    if (x) {
+        *x = in.mouseX;
+    }
+    if (y) {
+        *y = in.mouseY;
+    }
+    return 0;
+}
+
+int QueryMouseButtons() {
+    return frameInput().buttons;
+}
+
+int KeyIsDown(int code) {
+    headless::detail::pauseIfInBackground();
+    return code == KeyEscape && frameInput().escape ? 1 : 0;
+}
+
+int TickMs() {
+    return static_cast<int>(kitState().clock & 0x7FFFFFFF);
+}
+
+int WaitMs(int ms) {
+    kitState().waits.push_back(ms);
+    if (ms > 0) {
+        kitState().clock += ms;
+    }
+    return 0;
+}

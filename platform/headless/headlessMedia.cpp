@@ -1,0 +1,318 @@
+// The test kit's pictures, drawing, text, sounds and music: handles are counted and every call
+// is logged, and pictures and WAV files are really read so that sizes and lengths are true.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/headless/headlessState.h"
+#include "platform/platform.h"
+#include "platform/png/pngFile.h"
+
+using headless::detail::kitState;
+using headless::detail::log;
+
+namespace {
+
+double num(int v) {
+    return static_cast<double>(v);
+}
+
+std::vector<char> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t readLe32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one the real kit would take.
+int wavLengthMs(const std::vector<char>& bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return -1;
+    }
+    std::uint32_t byteRate = 0;
+    std::size_t pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        const char* chunk = bytes.data() + pos;
+        const std::uint32_t size = readLe32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= bytes.size()) {
+            byteRate = readLe32(chunk + 16);
+        } else if (std::memcmp(chunk, "data", 4) == 0 && byteRate > 0) {
+            const std::uint64_t available = std::min<std::uint64_t>(size, bytes.size() - pos - 8);
+            return static_cast<int>(available * 1000 / byteRate);
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+headless::detail::soundEntry* findSound(int sound) {
+    auto it = kitState().sounds.find(sound);
+    return it == kitState().sounds.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+namespace headless {
+
+int liveImages() {
+    return static_cast<int>(kitState().images.size());
+}
+
+int liveSounds() {
+    return static_cast<int>(kitState().sounds.size());
+}
+
+int liveFonts() {
+    return static_cast<int>(kitState().fonts.size());
+}
+
+std::string imageFile(int image) {
+    auto it = kitState().images.find(image);
+    return it == kitState().images.end() ? "" : it->second;
+}
+
+std::string soundFile(int sound) {
+    const detail::soundEntry* entry = findSound(sound);
+    return entry ? entry->file : "";
+}
+
+void setMusicLengthMs(int ms) {
+    kitState().musicLengthMs = ms;
+}
+
+void endMusic() {
+    kitState().music.clear();
+}
+
+std::string currentMusic() {
+    detail::state& s = kitState();
+    if (!s.music.empty() && s.clock >= s.musicEndsAt) {
+        s.music.clear();
+    }
+    return s.music;
+}
+
+int musicStarts() {
+    return kitState().musicStarts;
+}
+
+}  // namespace headless
+
+// --- Pictures -------------------------------------------------------------------------------
+
+int LoadImageFile(const char* file, int) {
+    kit::rgbaPicture picture;
+    if (!kit::decodePngFile(file, MaxImageSide, picture)) {
+        return -1;
+    }
+    headless::detail::state& s = kitState();
+    const int handle = s.nextHandle++;
+    s.images[handle] = file;
+    s.imageSizes[handle] = {picture.width, picture.height};
+    return handle;
+}
+
+int QueryImageSize(int image, int* w, int* h) {
+    auto it = kitState().imageSizes.find(image);
+    if (it == kitState().imageSizes.end()) {
+        return -1;
+    }
+    if (w) {
+        *w = it->second.first;
+    }
+    if (h) {
+        *h = it->second.second;
+    }
+    return 0;
+}
+
+int ReleaseImage(int image, int) {
+    kitState().imageSizes.erase(image);
+    return kitState().images.erase(image) ? 0 : -1;
+}
+
+int ReleaseAllImages(int) {
+    kitState().images.clear();
+    kitState().imageSizes.clear();
+    log("ReleaseAllImages", {});
+    return 0;
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+Color RGBColor(int r, int g, int b) {
+    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+int ClearFrame() {
+    headless::detail::pauseIfInBackground();
+    log("ClearFrame", {});
+    return 0;
+}
+
+int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
+    log("DrawRectangle", {num(x1), num(y1), num(x2), num(y2), double(color), num(fill)});
+    return 0;
+}
+
+int DrawDisc(int x, int y, int r, Color color, int fill) {
+    log("DrawDisc", {num(x), num(y), num(r), double(color), num(fill)});
+    return 0;
+}
+
+int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill) {
+    log("DrawTri",
+        {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), double(color), num(fill)});
+    return 0;
+}
+
+int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
+    log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
+        headless::imageFile(image));
+    return 0;
+}
+
+int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                         int image, int trans) {
+    log("DrawImageFourCorners",
+        {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
+         num(trans)},
+        headless::imageFile(image));
+    return 0;
+}
+
+// --- Text -----------------------------------------------------------------------------------
+
+int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int) {
+    headless::detail::state& s = kitState();
+    if (static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
+        return -1;
+    }
+    const int handle = s.nextHandle++;
+    s.fonts[handle] = size;
+    return handle;
+}
+
+int ReleaseFont(int font) {
+    return kitState().fonts.erase(font) ? 0 : -1;
+}
+
+int DrawTextFont(int x, int y, const char* text, Color color, int font, Color edgeColor,
+                 int vertical) {
+    log("DrawText", {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
+        text ? text : "");
+    return 0;
+}
+
+int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return DrawTextFont(x, y, text, color, font, 0, 0);
+}
+
+// --- Sound effects --------------------------------------------------------------------------
+
+int LoadSoundFile(const char* file, int buffers, int) {
+    const int length = file ? wavLengthMs(readFile(file)) : -1;
+    if (length < 0) {
+        return -1;
+    }
+    headless::detail::state& s = kitState();
+    const int handle = s.nextHandle++;
+    headless::detail::soundEntry entry;
+    entry.file = file;
+    entry.lengthMs = length;
+    entry.buffers = std::max(1, buffers);
+    entry.endsAt.assign(entry.buffers, 0);
+    s.sounds[handle] = entry;
+    return handle;
+}
+
+int SetSoundVolume(int volume, int sound) {
+    headless::detail::soundEntry* entry = findSound(sound);
+    if (!entry) {
+        return -1;
+    }
+    entry->volume = std::clamp(volume, 0, 255);
+    return 0;
+}
+
+int StartSound(int sound, int type, int fromStart) {
+    headless::detail::soundEntry* entry = findSound(sound);
+    log("StartSound", {num(sound), num(type), num(fromStart)}, entry ? entry->file : "");
+    if (!entry) {
+        return -1;
+    }
+    entry->endsAt[entry->nextBuffer] = kitState().clock + entry->lengthMs;
+    entry->nextBuffer = (entry->nextBuffer + 1) % entry->buffers;
+    return 0;
+}
+
+int SoundIsPlaying(int sound) {
+    const headless::detail::soundEntry* entry = findSound(sound);
+    if (!entry) {
+        return 0;
+    }
+    const long long now = kitState().clock;
+    return std::any_of(entry->endsAt.begin(), entry->endsAt.end(),
+                       [now](long long end) { return now < end; });
+}
+
+int HaltSound(int sound) {
+    headless::detail::soundEntry* entry = findSound(sound);
+    log("HaltSound", {num(sound)}, entry ? entry->file : "");
+    if (!entry) {
+        return -1;
+    }
+    std::fill(entry->endsAt.begin(), entry->endsAt.end(), 0);
+    return 0;
+}
+
+int ReleaseSound(int sound, int) {
+    return kitState().sounds.erase(sound) ? 0 : -1;
+}
+
+int ReleaseAllSounds(int) {
+    kitState().sounds.clear();
+    log("ReleaseAllSounds", {});
+    return 0;
+}
+
+// --- Music ----------------------------------------------------------------------------------
+
+int StartMusicFile(const char* file, int type) {
+    headless::detail::state& s = kitState();
+    log("StartMusicFile", {num(type)}, file ? file : "");
+    s.music.clear();
+    if (!file || readFile(file).empty()) {
+        return -1;
+    }
+    s.music = file;
+    s.musicEndsAt = s.clock + s.musicLengthMs;
+    ++s.musicStarts;
+    return 0;
+}
+
+int MusicIsPlaying() {
+    return headless::currentMusic().empty() ? 0 : 1;
+}
+
+int HaltMusic() {
+    log("HaltMusic", {});
+    kitState().music.clear();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The test kit's shared state, seen only by its own source files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace headless::detail {
+
+struct soundEntry {
+    std::string file;
+    int lengthMs = 0;
+    int buffers = 1;
+    int nextBuffer = 0;
+    int volume = 255;
+    std::vector<long long> endsAt;  // clock time at which each buffer falls silent
+};
+
+struct state {
+    long long clock = 0;  // never wraps here; TickMs masks it to 31 bits
+    int frame = 0;
+    bool inputTaken = false;
+    input frameInput;
+    bool pausedThisFrame = false;
+    bool closed = false;
+    bool initFails = false;
+    bool cursorShown = true;
+    std::string caption;
+    script inputScript;
+    std::function<void(int, const std::vector<call>&)> frameHook;
+    std::vector<call> calls;
+    std::vector<call> previousCalls;
+    std::vector<int> waits;
+
+    int nextHandle = 0;
+    std::map<int, std::string> images;
+    std::map<int, std::pair<int, int>> imageSizes;
+    std::map<int, soundEntry> sounds;
+    std::map<int, int> fonts;  // handle -> size
+
+    std::string music;
+    long long musicEndsAt = 0;
+    int musicLengthMs = 60000;
+    int musicStarts = 0;
+};
+
+state& kitState();
+void log(const char* name, std::vector<double> args, std::string text = {});
+const input& frameInput();
+// The background pause of the current frame, taken at most once per frame.
+void pauseIfInBackground();
+
+}  // namespace headless::detail

@@ -1,0 +1,23 @@
+// PNG decoding shared by both kit backends, so a picture has the same size and pixels in the
+// tests as in the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+struct rgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, R G B A, rows top first
+};
+
+// Reads a PNG file of any colour type into straight (not premultiplied) RGBA. False for a
+// missing, unreadable, corrupt or non-PNG file, or a picture wider or taller than maxSide.
+bool decodePngFile(const char* path, int maxSide, rgbaPicture& out);
+
+// The same from bytes in memory (the fuzz target and the file path share it).
+bool decodePngMemory(const void* data, std::size_t size, int maxSide, rgbaPicture& out);
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+// The title scene: for now a frame loop that keeps the frame rules and shows the frame picture.
+#include "app/common.h"
+#include "app/frame.h"
+#include "platform/platform.h"
+#include "scenes/scenes.h"
+
+void titleScene() {
+    for (;;) {
+        frameStartTime = TickMs();
+        if (escapeRequested()) {
+            break;
+        }
+        ClearFrame();
+        DrawImageFourCorners(0, 0, 800, 0, 800, 600, 0, 600, frameImage, 1);
+        syncFrame();
+        if (PumpWindowMessages() == -1) {
+            exitProgram();
+        }
+    }
+}

@@ -1,0 +1,99 @@
+// The test kit itself: the other tests trust its pictures, sounds, fonts, clock and script.
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "tests/support/pngWriter.h"
+#include "tests/support/scratchDir.h"
+#include "tests/support/wavWriter.h"
+
+namespace {
+
+using testing_support::scratchDir;
+
+class headlessKitTest : public ::testing::Test {
+protected:
+    void SetUp() override { headless::reset(); }
+    scratchDir dir{false};
+};
+
+TEST_F(headlessKitTest, picturesHaveTheirRealSizeAndBadFilesGiveMinusOne) {
+    ASSERT_TRUE(testing_support::writeSolidPng("a.png", 200, 90, 0xFF0000FF));
+    const int image = LoadImageFile("a.png", 0);
+    ASSERT_NE(image, -1);
+    int w = 0, h = 0;
+    EXPECT_EQ(QueryImageSize(image, &w, &h), 0);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 90);
+    EXPECT_EQ(headless::liveImages(), 1);
+    EXPECT_EQ(LoadImageFile("missing.png", 0), -1);
+    EXPECT_EQ(QueryImageSize(-1, &w, &h), -1);
+    EXPECT_EQ(ReleaseImage(image, 0), 0);
+    EXPECT_EQ(headless::liveImages(), 0);
+}
+
+TEST_F(headlessKitTest, fontsStopAtForty) {
+    for (int i = 0; i < MaxFonts; ++i) {
+        ASSERT_NE(CreateFontToHandle(nullptr, 20, 3, -1, -1, -1, 0, -1, -1), -1);
+    }
+    EXPECT_EQ(CreateFontToHandle(nullptr, 20, 3, -1, -1, -1, 0, -1, -1), -1);
+    EXPECT_EQ(headless::liveFonts(), MaxFonts);
+}
+
+TEST_F(headlessKitTest, soundsPlayForTheirLengthOnTheVirtualClock) {
+    ASSERT_TRUE(testing_support::writeToneWav("t.wav", 100));
+    const int sound = LoadSoundFile("t.wav", 3, -1);
+    ASSERT_NE(sound, -1);
+    EXPECT_EQ(SoundIsPlaying(sound), 0);
+    StartSound(sound, 1, 1);
+    headless::advanceClock(99);
+    EXPECT_EQ(SoundIsPlaying(sound), 1);
+    headless::advanceClock(1);
+    EXPECT_EQ(SoundIsPlaying(sound), 0);
+    StartSound(sound, 1, 1);
+    HaltSound(sound);
+    EXPECT_EQ(SoundIsPlaying(sound), 0);
+    EXPECT_EQ(LoadSoundFile("missing.wav", 3, -1), -1);
+}
+
+TEST_F(headlessKitTest, musicEndsAfterItsLengthAndBadFilesDoNotPlay) {
+    ASSERT_TRUE(testing_support::writeToneWav("m.mp3", 10));
+    headless::setMusicLengthMs(1000);
+    EXPECT_EQ(StartMusicFile("m.mp3", 1), 0);
+    EXPECT_EQ(MusicIsPlaying(), 1);
+    headless::advanceClock(1000);
+    EXPECT_EQ(MusicIsPlaying(), 0);
+    EXPECT_EQ(StartMusicFile("none.mp3", 1), -1);
+    EXPECT_EQ(MusicIsPlaying(), 0);
+}
+
+TEST_F(headlessKitTest, scriptGivesEachFrameItsInputAndFramesEndAtThePump) {
+    headless::setScript([](int frame) {
+        return headless::input{.mouseX = frame * 10, .buttons = frame == 1 ? MouseLeft : 0};
+    });
+    int x = 0, y = 0;
+    QueryMousePos(&x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(QueryMouseButtons(), 0);
+    DrawDisc(1, 2, 3, RGBColor(1, 2, 3), 1);
+    EXPECT_EQ(PumpWindowMessages(), 0);
+    ASSERT_EQ(headless::lastFrameCalls().size(), 2u);
+    EXPECT_EQ(headless::lastFrameCalls()[0].name, "DrawDisc");
+    QueryMousePos(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(QueryMouseButtons(), MouseLeft);
+}
+
+TEST_F(headlessKitTest, closeRequestIsStickyAndBackgroundPausesOnce) {
+    headless::setScript([](int frame) {
+        return headless::input{.backgroundMs = frame == 0 ? 500 : 0, .closeWindow = frame == 1};
+    });
+    ClearFrame();
+    KeyIsDown(KeyEscape);
+    EXPECT_EQ(headless::clockMs(), 500);
+    EXPECT_EQ(PumpWindowMessages(), 0);
+    EXPECT_EQ(PumpWindowMessages(), -1);
+    EXPECT_EQ(PumpWindowMessages(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+# Installs the named Debian packages that are not installed yet; sourced by ./play and ./check.
+# Uses sudo when not root; does nothing (and needs no network) when all are present.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the game needs.
+GAME_PACKAGES=(
+    g++ cmake make pkg-config            # the compiler and build
+    libsdl2-dev                          # window, drawing, input, timer
+    libsdl2-mixer-dev libfluidsynth3     # sound effects, MP3 and MIDI music
+    libsdl2-ttf-dev                      # text
+    libpng-dev zlib1g-dev                # PNG pictures
+    libfontconfig-dev fonts-dejavu-core  # the default sans-serif face
+    timgm6mb-soundfont                   # the small General MIDI soundfont for the music
+)
