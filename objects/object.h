@@ -3,10 +3,10 @@
 #pragma once
 
 class object {
-public:
+  public:
     object() = default;
 
-protected:
+  protected:
     int x = 0;
     int y = 0;
 };

@@ -18,8 +18,8 @@ constexpr int MouseLeft = 1;  // bits of QueryMouseButtons
 constexpr int MouseRight = 2;
 constexpr int MouseMiddle = 4;
 
-constexpr int MaxFonts = 40;         // CreateFontToHandle fails beyond this many live fonts
-constexpr int MaxImageSide = 8192;   // LoadImageFile refuses wider or taller pictures
+constexpr int MaxFonts = 40;        // CreateFontToHandle fails beyond this many live fonts
+constexpr int MaxImageSide = 8192;  // LoadImageFile refuses wider or taller pictures
 
 // --- Window and lifecycle -------------------------------------------------------------------
 
@@ -88,8 +88,8 @@ int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fil
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip);
 // Picture stretched over the quadrilateral of its corners: top-left, top-right, bottom-right,
 // bottom-left.
-int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                         int image, int trans);
+int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
+                         int trans);
 
 // --- Text -----------------------------------------------------------------------------------
 

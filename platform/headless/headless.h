@@ -13,10 +13,10 @@ namespace headless {
 struct input {
     int mouseX = 400;
     int mouseY = 300;
-    int buttons = 0;          // MouseLeft | MouseRight | MouseMiddle
-    bool escape = false;      // KeyIsDown(KeyEscape)
-    int backgroundMs = 0;     // the window is in the background this long: the game pauses once
-    bool closeWindow = false; // a close request arrives during this frame
+    int buttons = 0;           // MouseLeft | MouseRight | MouseMiddle
+    bool escape = false;       // KeyIsDown(KeyEscape)
+    int backgroundMs = 0;      // the window is in the background this long: the game pauses once
+    bool closeWindow = false;  // a close request arrives during this frame
 };
 
 // Input for frame number `frame` (0 for the first frame after reset).
@@ -36,7 +36,7 @@ void reset();
 
 void setScript(script s);
 void setInput(const input& in);  // the same input for every frame from now on
-int frameNumber();                // frames ended so far
+int frameNumber();               // frames ended so far
 
 // Called at each PumpWindowMessages with the frame number and that frame's calls, before the log
 // is cleared for the next frame.

@@ -183,8 +183,8 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     return 0;
 }
 
-int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                         int image, int trans) {
+int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
+                         int trans) {
     log("DrawImageFourCorners",
         {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
          num(trans)},

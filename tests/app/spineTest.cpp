@@ -109,7 +109,7 @@ TEST_F(spineTest, windowClosedMidSceneShutsDownAndExitsWithZero) {
 }
 
 class spineWithoutPicturesTest : public gameTest {
-protected:
+  protected:
     spineWithoutPicturesTest() : gameTest(false) {}
 };
 

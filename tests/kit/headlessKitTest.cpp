@@ -12,7 +12,7 @@ namespace {
 using testing_support::scratchDir;
 
 class headlessKitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { headless::reset(); }
     scratchDir dir{false};
 };

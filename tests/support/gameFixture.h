@@ -14,7 +14,7 @@
 namespace testing_support {
 
 class gameTest : public ::testing::Test {
-protected:
+  protected:
     explicit gameTest(bool withAssets = true) : dir(withAssets) {}
 
     void SetUp() override {

@@ -7,7 +7,7 @@
 namespace testing_support {
 
 class scratchDir {
-public:
+  public:
     // withAssets links the project's pic/ and sound/ folders into the new folder.
     explicit scratchDir(bool withAssets = true);
     ~scratchDir();
@@ -17,7 +17,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };
