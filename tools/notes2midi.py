@@ -42,7 +42,7 @@ TRACK_OPTIONS = {
     "program": 0, "channel": 1, "volume": 100, "pan": 64, "velocity": 90, "gate": 0.9,
     "reverb": 30, "chorus": 0, "transpose": 0,
 }
-TOKEN = re.compile(r"^(>?)([a-z0-9#+]+)/(\d+)(\.?)$")
+TOKEN = re.compile(r"^(>?)([a-z0-9#+-]+)/(\d+)(\.?)$")
 PITCH = re.compile(r"^([a-g])([#b]?)(-?\d)$")
 
 
