@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Checks the finished pictures and sounds: every file the game loads is there and decodes, the
+pictures whose size the game relies on have it, the effects are short and click-free where the
+game needs that, and the whole set stays small.
+Usage: check-assets.py [ROOT]     (ROOT holds pic/ and sound/; default: the current folder)
+"""
+import os
+import struct
+import sys
+import wave
+import zlib
+
+MAX_TOTAL_BYTES = 5 * 1024 * 1024
+PICTURES = [
+    "right", "1", "2", "3", "scoreScr", "char", "back", "aim1", "aim2", "aim3", "item1", "item2",
+    "zu", "ve", "lo", "start", "go", "goko", "step", "once",
+]
+EFFECTS = ["aim1", "aim2", "reroad", "onepoint", "queCount1", "queCount2", "count", "clap"]
+MUSIC = ["BGM.mp3", "scoreBGM.mid", "BGM.mid"]
+# Sizes the game's layout depends on: the screen-sized layers, and the two controls that share
+# one hit area (the size of step.png).
+EXACT_SIZES = {"back": (800, 600), "scoreScr": (800, 600)}
+# Effects replayed on a fixed beat must end before the next one starts.
+MAX_SECONDS = {"count": 0.120, "aim1": 0.160}
+EDGE_LIMIT = 64  # |sample| at either end of an effect: anything larger clicks
+
+
+def png_size(data):
+    """Walks the chunks, checks their CRCs and inflates the image data; returns (w, h)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, size = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        if zlib.crc32(kind + body) != crc:
+            raise ValueError(f"bad CRC in {kind!r}")
+        if kind == b"IHDR":
+            size = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    zlib.decompress(idat)
+    if size is None:
+        raise ValueError("no IHDR")
+    return size
+
+
+def check_picture(path, name):
+    width, height = png_size(open(path, "rb").read())
+    want = EXACT_SIZES.get(name)
+    if want and (width, height) != want:
+        raise ValueError(f"{width}x{height}, the game stretches it over {want[0]}x{want[1]}")
+    return width, height
+
+
+def check_effect(path, name):
+    with wave.open(path, "rb") as wav:
+        if (wav.getframerate(), wav.getsampwidth()) != (44100, 2):
+            raise ValueError("not 44.1 kHz 16-bit")
+        count = wav.getnframes()
+        samples = struct.unpack(f"<{count * wav.getnchannels()}h", wav.readframes(count))
+    seconds = count / 44100
+    if seconds > MAX_SECONDS.get(name, 5.0):
+        raise ValueError(f"{seconds:.3f} s long")
+    if abs(samples[0]) > EDGE_LIMIT or abs(samples[-1]) > EDGE_LIMIT:
+        raise ValueError("does not start and end in silence")
+    if max(abs(s) for s in samples) < 0.5 * 32767:
+        raise ValueError("peak below half scale: too quiet at the game's low volumes")
+
+
+def check_music(path, name):
+    data = open(path, "rb").read()
+    if name.endswith(".mid"):
+        if data[:4] != b"MThd" or b"MTrk" not in data:
+            raise ValueError("not a standard MIDI file")
+    elif not (data[:3] == b"ID3" or (data[0] == 0xFF and data[1] & 0xE0 == 0xE0)):
+        raise ValueError("not an MP3 stream")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    files = [(f"pic/{n}.png", n, check_picture) for n in PICTURES]
+    files += [(f"sound/{n}.wav", n, check_effect) for n in EFFECTS]
+    files += [(f"sound/{n}", n, check_music) for n in MUSIC]
+    problems, total, sizes = [], 0, {}
+    for relative, name, check in files:
+        path = os.path.join(root, relative)
+        try:
+            sizes[name] = check(path, name)
+            total += os.path.getsize(path)
+        except (OSError, ValueError, EOFError, wave.Error, zlib.error, struct.error) as error:
+            problems.append(f"{relative}: {error}")
+    if "step" in sizes and "once" in sizes and sizes["step"] != sizes["once"]:
+        problems.append("pic/once.png: not the size of pic/step.png, whose size is the hit area")
+    if total > MAX_TOTAL_BYTES:
+        problems.append(f"{total} bytes in all, more than {MAX_TOTAL_BYTES}")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        sys.exit(1)
+    print(f"{len(files)} files, {total} bytes: all present and decoding")
+
+
+if __name__ == "__main__":
+    main()
