@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,10 @@ const landingCase landingCases[] = {
      2},
     {"cueOutOfRangeScoresNothing", {{400, 300, 1}}, {{0, 400, 300}}, 6, {false}, {true}, 0},
 };
+
+void PrintTo(const landingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class landOnTargetsTest : public landingTest, public ::testing::WithParamInterface<landingCase> {};
 
