@@ -22,8 +22,6 @@ using testing_support::callsNamed;
 
 constexpr const char* infinity = "\xE2\x88\x9E";
 constexpr double white = 0xFFFFFF;
-constexpr double black = 0;
-constexpr int playStartFrame = 241;  // timer 2999: the first frame with landing rules
 constexpr int framesOfAGame = 3241;
 
 int timerAt(int frame) {
@@ -146,9 +144,10 @@ TEST_F(gameSceneTest, aQuietGameRunsItsPhasesByTheTimerAndReleasesEverything) {
     expectEverythingReleased();
 }
 
-TEST_F(gameSceneTest, firstFrameIsDrawnBackToFrontWithTheTargetsOneStepFromTheirStart) {
-    // The draws of set-up, replayed: the cue, then per slot the speed and the free coordinate.
-    std::srand(777);
+// Where each slot's first target is drawn in the first frame: the draws of set-up replayed (the
+// cue, then per slot the speed and the free coordinate) and one step of flight.
+std::vector<std::pair<int, int>> firstPositions(unsigned seed) {
+    std::srand(seed);
     std::rand();
     std::vector<std::pair<int, int>> expected;
     for (int j = 0; j < 12; ++j) {
@@ -158,16 +157,27 @@ TEST_F(gameSceneTest, firstFrameIsDrawnBackToFrontWithTheTargetsOneStepFromTheir
             {-40 + speed, free}, {free, 640 - speed}, {720 - speed, free}, {free, 80 + speed}};
         expected.push_back(at[j % 4]);
     }
-    std::srand(777);
-    score = 123;  // the scene does not reset it
-    std::vector<call> first;
-    play([](int f) { return headless::input{.escape = f == 1}; },
-         [&](int f, const std::vector<call>& calls) {
-             if (f == 0) {
-                 first = calls;
-             }
-         });
+    return expected;
+}
 
+class gameFirstFrameTest : public gameSceneTest {
+  protected:
+    // The calls of the scene's first frame, the game seeded with `seed`.
+    std::vector<call> firstFrame(unsigned seed) {
+        std::srand(seed);
+        std::vector<call> first;
+        play([](int f) { return headless::input{.escape = f == 1}; },
+             [&](int f, const std::vector<call>& calls) {
+                 if (f == 0) {
+                     first = calls;
+                 }
+             });
+        return first;
+    }
+};
+
+TEST_F(gameFirstFrameTest, isDrawnBackToFront) {
+    const std::vector<call> first = firstFrame(777);
     std::vector<std::string> names;
     for (const call& c : first) {
         names.push_back(c.name);
@@ -190,7 +200,11 @@ TEST_F(gameSceneTest, firstFrameIsDrawnBackToFrontWithTheTargetsOneStepFromTheir
     EXPECT_EQ(first[17].args[4], double(RGBColor(230, 230, 230)));
     EXPECT_EQ(first[18].args,
               (std::vector<double>{680, 0, 800, 600, double(RGBColor(20, 210, 210)), 1}));
+}
 
+TEST_F(gameFirstFrameTest, showsEachSlotsTargetOneStepFromItsStartPoint) {
+    const std::vector<std::pair<int, int>> expected = firstPositions(777);
+    const std::vector<call> first = firstFrame(777);
     const game_log::seenFrame seen = game_log::readFrame(first, {});
     ASSERT_EQ(seen.targets.size(), 12u);
     for (int j = 0; j < 12; ++j) {
@@ -198,10 +212,14 @@ TEST_F(gameSceneTest, firstFrameIsDrawnBackToFrontWithTheTargetsOneStepFromTheir
             << "slot " << j;
         EXPECT_EQ(seen.targets[j].colorType, j / 4 + 1);
     }
+}
 
-    // The display: text, place, colour and font (labels in the first font made, numbers in the
-    // second); the score's tens in full.
+TEST_F(gameFirstFrameTest, showsTimeRestAndScoreInTheirPlaces) {
+    score = 123;  // the scene does not reset it; its tens are printed in full
+    const std::vector<call> first = firstFrame(777);
+    // Labels in the first font made, numbers in the second.
     const auto texts = callsNamed(first, "DrawText");
+    ASSERT_EQ(texts.size(), 8u);
     const double labelFont = texts[0].args[3];
     const double digitFont = texts[1].args[3];
     EXPECT_LT(labelFont, digitFont);
