@@ -1,0 +1,20 @@
+// What the SDL kit's own tests may look at beyond platform.h: the drawing screen's pixels and a
+// few internals whose mapping the tests check. Not for the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sdlkit {
+
+// The drawing screen as 0xAARRGGBB pixels, rows top first, as drawn since the last ClearFrame.
+// False when the kit is not up.
+bool readScreen(std::vector<std::uint32_t>& argb);
+
+// The mixer volume (0..128, a linear amplitude) that SetSoundVolume's 0..255 becomes.
+int mixerVolume(int volume);
+
+// The cell height in pixels of a font handle, or -1.
+int fontCellHeight(int font);
+
+}  // namespace sdlkit
