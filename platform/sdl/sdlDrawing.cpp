@@ -93,6 +93,9 @@ int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
         return -1;
     }
     const SDL_Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    if (box.w == 0 || box.h == 0) {
+        return 0;  // SDL would still draw a line for an empty box
+    }
     if (fill != 0) {
         SDL_RenderFillRect(renderer, &box);
     } else {

@@ -117,13 +117,15 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     if (pic == nullptr) {
         return -1;
     }
-    const auto w = static_cast<float>(pic->width * scale);
-    const auto h = static_cast<float>(pic->height * scale);
-    const SDL_FRect dest{static_cast<float>(x) - w / 2, static_cast<float>(y) - h / 2, w, h};
+    // Whole pixels, so that every renderer puts an unturned picture on the same pixels: an odd
+    // width centres on the middle column, an even one has one more column left of x.
+    const int w = static_cast<int>(std::lround(pic->width * scale));
+    const int h = static_cast<int>(std::lround(pic->height * scale));
+    const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
-    SDL_RenderCopyExF(state().renderer, pic->texture, nullptr, &dest, degrees, nullptr,
-                      flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_RenderCopyEx(state().renderer, pic->texture, nullptr, &dest, degrees, nullptr,
+                     flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return 0;
 }
 

@@ -5,7 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Window;
+
 namespace sdlkit {
+
+// The kit's window, for tests that move the mouse in it.
+SDL_Window* window();
+// How many frames have been shown in the window since PlatformInit.
+unsigned framesShown();
 
 // The drawing screen as 0xAARRGGBB pixels, rows top first, as drawn since the last ClearFrame.
 // False when the kit is not up.

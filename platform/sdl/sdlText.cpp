@@ -77,24 +77,27 @@ const std::string& faceFile(bool light) {
     return light ? lightFile : regularFile;
 }
 
-// Opens a face and searches the resolution at which its cell (TTF_FontHeight) is cellHeight
-// pixels: heights grow by more than a pixel per point, so the point size alone misses some.
+// Opens a face and searches the size at which its cell (TTF_FontHeight) is cellHeight pixels.
+// Whole point sizes at 72 dpi step the height by more than a pixel and miss some heights, so the
+// search runs over the resolution at a tiny point size, where one step is a fraction of a pixel:
+// it finds the largest size whose cell is not higher than asked, which is exactly as high.
 TTF_Font* openSized(const std::string& file, int cellHeight) {
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), cellHeight);
+    constexpr int tinyPoints = 2;
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), tinyPoints);
     if (f == nullptr) {
         return nullptr;
     }
-    constexpr unsigned baseDpi = 72;
-    const int height = TTF_FontHeight(f);
-    unsigned dpi = height > 0 ? baseDpi * cellHeight / height : baseDpi;
-    for (int tries = 0; tries < 32 && dpi > 1; ++tries) {
-        TTF_SetFontSizeDPI(f, cellHeight, dpi, dpi);
-        const int now = TTF_FontHeight(f);
-        if (now == cellHeight) {
-            break;
-        }
-        dpi = now < cellHeight ? dpi + 1 : dpi - 1;
+    auto heightAt = [f](unsigned dpi) {
+        TTF_SetFontSizeDPI(f, tinyPoints, dpi, dpi);
+        return TTF_FontHeight(f);
+    };
+    unsigned low = 1;                                        // its cell is not too high
+    unsigned high = 72u * 2u * cellHeight / tinyPoints + 1;  // too high: over twice the size
+    while (high - low > 1) {
+        const unsigned middle = low + (high - low) / 2;
+        (heightAt(middle) <= cellHeight ? low : high) = middle;
     }
+    heightAt(low);
     return f;
 }
 

@@ -118,8 +118,11 @@ void processEvents() {
     if (!state().up) {
         return;
     }
+    // Peeked rather than polled: SDL_PollEvent stops at a marker it leaves in the queue, so
+    // events that arrive behind a stale marker would wait a frame.
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handleEvent(e);
     }
 }
@@ -144,6 +147,14 @@ void waitWhileInBackground() {
             handleEvent(e);
         }
     }
+}
+
+SDL_Window* window() {
+    return state().window;
+}
+
+unsigned framesShown() {
+    return state().framesShown;
 }
 
 bool readScreen(std::vector<std::uint32_t>& argb) {
@@ -215,6 +226,7 @@ int PlatformInit() {
     s.up = true;
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
     s.latchedButtons = 0;
+    s.framesShown = 0;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
