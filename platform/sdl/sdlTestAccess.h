@@ -18,6 +18,10 @@ unsigned framesShown();
 // False when the kit is not up.
 bool readScreen(std::vector<std::uint32_t>& argb);
 
+// What the window showed at the last present, as 0xAARRGGBB pixels of its drawable; w and h get
+// its size. Exact with the software renderer, which keeps what it presented.
+bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h);
+
 // The mixer volume (0..128, a linear amplitude) that SetSoundVolume's 0..255 becomes.
 int mixerVolume(int volume);
 

@@ -167,6 +167,19 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
                                 s.screenWidth * 4) == 0;
 }
 
+bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h) {
+    auto& s = state();
+    if (!s.up || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) {
+        return false;
+    }
+    argb.assign(static_cast<std::size_t>(w) * h, 0);
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    const bool read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           argb.data(), w * 4) == 0;
+    SDL_SetRenderTarget(s.renderer, s.screen);
+    return read;
+}
+
 }  // namespace sdlkit
 
 using sdlkit::state;
@@ -223,6 +236,9 @@ int PlatformInit() {
     if (s.screen == nullptr || SDL_SetRenderTarget(s.renderer, s.screen) != 0) {
         return sdlkit::failInit("cannot make the drawing screen");
     }
+    // Shown as it is: a picture copied with trans 0 may leave transparent pixels in it, which
+    // must not blend away on the way to the window.
+    SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
     s.up = true;
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
     s.latchedButtons = 0;

@@ -115,6 +115,14 @@ TEST_F(picturesTest, TransparentPixelsShowWhatLiesBelowOnlyWhenBlending) {
     EXPECT_EQ(pixel(100, 100), white);  // blended away
     EXPECT_EQ(pixel(199, 100), red);
     EXPECT_EQ(pixel(200, 100) & 0xFFFFFFu, 0x00FF00u);  // copied as it is
+
+    PumpWindowMessages();  // and so it shows in the window, not blended with what lies behind
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdlkit::readWindow(shown, w, h));
+    ASSERT_EQ(w, 800);
+    EXPECT_EQ(shown[100 * 800 + 200] & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(shown[100 * 800 + 100] & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(picturesTest, FourCornersStretchOverTheWholeScreen) {
