@@ -19,12 +19,8 @@ int QueryMousePos(int* x, int* y) {
     int windowW = 0;
     int windowH = 0;
     SDL_GetWindowSize(s.window, &windowW, &windowH);
-    int drawableW = 0;
-    int drawableH = 0;
-    SDL_GetRendererOutputSize(s.renderer, &drawableW, &drawableH);
-    const auto fit = sdlkit::fitScreen(s.screenWidth, s.screenHeight, drawableW, drawableH);
-    sdlkit::windowToScreen(fit, s.screenWidth, s.screenHeight, windowW, windowH, drawableW,
-                           drawableH, windowX, windowY, x, y);
+    sdlkit::windowToScreen(s.view, s.screenWidth, s.screenHeight, windowW, windowH, s.drawableW,
+                           s.drawableH, windowX, windowY, x, y);
     return 0;
 }
 

@@ -31,7 +31,9 @@ struct kitState {
     int latchedButtons = 0;  // MouseLeft/Right/Middle pressed since the last QueryMouseButtons
     bool escapeLatched = false;
 
-    viewFit view;  // where the drawing screen sits in the window's drawable
+    viewFit view;         // where the drawing screen sits in the window's drawable, as last shown
+    int drawableW = 800;  // the window's size in real pixels, as last shown
+    int drawableH = 600;
 };
 
 kitState& state();
@@ -40,6 +42,8 @@ kitState& state();
 void processEvents();
 // Shows the drawing screen in the window if something was drawn since the last present.
 void presentIfPending();
+// Measures the window again and fits the drawing screen into it (after a resize).
+void refreshView();
 // Marks the drawing screen as changed; every drawing operation calls it.
 void markDrawn();
 // While the window is in the background, waits handling events until it is active again or

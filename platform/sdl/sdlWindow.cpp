@@ -1,5 +1,5 @@
-// The SDL kit's window: start-up and tear-down, window settings, the event loop, presenting
-// whole frames, and the pause while the window is in the background.
+// The SDL kit's window: start-up and tear-down, window settings, and whole frames shown scaled
+// into the window.
 #include <SDL.h>
 
 #include <cstdio>
@@ -17,7 +17,7 @@ kitState& state() {
 
 namespace {
 
-constexpr Uint32 backgroundPollMs = 50;  // how often the background pause looks at the window
+constexpr int minimumShrink = 4;  // the window can shrink to a quarter of the screen's size
 
 int failInit(const char* what) {
     std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
@@ -35,73 +35,19 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
     return renderer;
 }
 
-// Asks the renderer how large the window really is and fits the drawing screen into it.
+// Asks the renderer how large the window really is and fits the drawing screen into it. Only
+// valid while the window is the render target: the software renderer reports the target's size.
 void updateView() {
     auto& s = state();
-    int drawableW = 0;
-    int drawableH = 0;
-    SDL_GetRendererOutputSize(s.renderer, &drawableW, &drawableH);
-    s.view = fitScreen(s.screenWidth, s.screenHeight, drawableW, drawableH);
+    SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
+    s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
     SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-}
-
-void handleWindowEvent(const SDL_WindowEvent& e) {
-    auto& s = state();
-    switch (e.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            s.closeRequested = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            s.inBackground = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            s.inBackground = false;
-            break;
-        default:
-            break;
-    }
-}
-
-int buttonBit(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return MouseLeft;
-        case SDL_BUTTON_RIGHT:
-            return MouseRight;
-        case SDL_BUTTON_MIDDLE:
-            return MouseMiddle;
-        default:
-            return 0;
-    }
-}
-
-void handleEvent(const SDL_Event& e) {
-    auto& s = state();
-    switch (e.type) {
-        case SDL_QUIT:
-            s.closeRequested = true;
-            break;
-        case SDL_WINDOWEVENT:
-            handleWindowEvent(e.window);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            s.latchedButtons |= buttonBit(e.button.button);
-            break;
-        case SDL_KEYDOWN:
-            // Latched: a key tap between two frames still counts at the next KeyIsDown.
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-                s.escapeLatched = true;
-            }
-            break;
-        default:
-            break;
-    }
 }
 
 void present() {
     auto& s = state();
-    updateView();
     SDL_SetRenderTarget(s.renderer, nullptr);
+    updateView();
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
@@ -114,19 +60,6 @@ void present() {
 
 }  // namespace
 
-void processEvents() {
-    if (!state().up) {
-        return;
-    }
-    // Peeked rather than polled: SDL_PollEvent stops at a marker it leaves in the queue, so
-    // events that arrive behind a stale marker would wait a frame.
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        handleEvent(e);
-    }
-}
-
 void presentIfPending() {
     auto& s = state();
     if (s.up && s.framePending) {
@@ -135,18 +68,17 @@ void presentIfPending() {
     }
 }
 
-void markDrawn() {
-    state().framePending = true;
+void refreshView() {
+    auto& s = state();
+    if (s.up) {
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        updateView();
+        SDL_SetRenderTarget(s.renderer, s.screen);
+    }
 }
 
-void waitWhileInBackground() {
-    auto& s = state();
-    while (s.up && s.inBackground && !s.closeRequested) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, backgroundPollMs)) {
-            handleEvent(e);
-        }
-    }
+void markDrawn() {
+    state().framePending = true;
 }
 
 SDL_Window* window() {
@@ -169,11 +101,12 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
 
 bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h) {
     auto& s = state();
-    if (!s.up || SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) {
+    if (!s.up) {
         return false;
     }
-    argb.assign(static_cast<std::size_t>(w) * h, 0);
     SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    argb.assign(static_cast<std::size_t>(w) * h, 0);
     const bool read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                            argb.data(), w * 4) == 0;
     SDL_SetRenderTarget(s.renderer, s.screen);
@@ -221,12 +154,17 @@ int PlatformInit() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         return sdlkit::failInit("cannot start the video");
     }
-    const Uint32 mode = s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Resizable, and at the display's real resolution: the frame is scaled to whatever size
+    // the player gives the window.
+    const Uint32 mode = (s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_RESIZABLE |
+                        SDL_WINDOW_ALLOW_HIGHDPI;
     s.window = SDL_CreateWindow(s.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 s.screenWidth, s.screenHeight, mode);
     if (s.window == nullptr) {
         return sdlkit::failInit("cannot open the window");
     }
+    SDL_SetWindowMinimumSize(s.window, s.screenWidth / sdlkit::minimumShrink,
+                             s.screenHeight / sdlkit::minimumShrink);
     s.renderer = sdlkit::makeRenderer(s.window);
     if (s.renderer == nullptr) {
         return sdlkit::failInit("cannot draw in the window");
@@ -246,6 +184,7 @@ int PlatformInit() {
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
+    sdlkit::refreshView();
     sdlkit::openAudio();
     return 0;
 }
