@@ -174,8 +174,8 @@ int PlatformInit() {
     if (s.screen == nullptr || SDL_SetRenderTarget(s.renderer, s.screen) != 0) {
         return sdlkit::failInit("cannot make the drawing screen");
     }
-    // Shown as it is: a picture copied with trans 0 may leave transparent pixels in it, which
-    // must not blend away on the way to the window.
+    // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans 0
+    // may leave transparent pixels in it, which must not blend away on the way to the window.
     SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
     s.up = true;
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
