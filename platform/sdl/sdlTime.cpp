@@ -25,11 +25,12 @@ int WaitMs(int ms) {
     if (ms <= 0) {
         return 0;
     }
-    // The frame is whole by now: show it before waiting, not one frame later.
-    sdlkit::presentIfPending();
     const Uint64 perSecond = SDL_GetPerformanceFrequency();
     const Uint64 ticks = static_cast<Uint64>(ms) * perSecond;
     const Uint64 end = SDL_GetPerformanceCounter() + ticks / 1000 + (ticks % 1000 != 0 ? 1 : 0);
+    // The frame is whole by now: show it before waiting, not one frame later. Showing it takes
+    // part of the wait, so the frame still lasts what the game asked.
+    sdlkit::presentIfPending();
     const double ticksPerMs = static_cast<double>(perSecond) / 1000.0;
     for (Uint64 now = SDL_GetPerformanceCounter(); now < end; now = SDL_GetPerformanceCounter()) {
         const double remainingMs = static_cast<double>(end - now) / ticksPerMs;
