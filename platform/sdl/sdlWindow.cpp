@@ -150,6 +150,9 @@ int PlatformInit() {
     if (s.up) {
         return 0;
     }
+    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
+    s.latchedButtons = 0;
+    s.framesShown = 0;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         return sdlkit::failInit("cannot start the video");
@@ -178,9 +181,6 @@ int PlatformInit() {
     // may leave transparent pixels in it, which must not blend away on the way to the window.
     SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
     s.up = true;
-    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
-    s.latchedButtons = 0;
-    s.framesShown = 0;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);

@@ -80,6 +80,25 @@ TEST(soundVolume, PowerRatioBecomesMixerAmplitude) {
     }
 }
 
+TEST(noSoundDevice, TheGameRunsSilentlyAndSaysSoOnce) {
+    testing_support::scratchDir dir(false);
+    ASSERT_TRUE(testing_support::writeToneWav(dir.file("tone.wav"), 50));
+    setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+    testing::internal::CaptureStderr();
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(PlatformInit(), 0);
+        const int tone = LoadSoundFile(dir.file("tone.wav").c_str(), 3, -1);
+        EXPECT_NE(tone, -1);  // the silent device still takes sounds
+        EXPECT_EQ(StartSound(tone, 1, 1), 0);
+        PlatformEnd();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto first = said.find("silently");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("silently", first + 1), std::string::npos) << said;
+}
+
 class soundTest : public sdlKitTest {
   protected:
     void writeFile(const std::string& name, const std::string& bytes) {

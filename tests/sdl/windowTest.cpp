@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "tests/sdl/sdlFixture.h"
@@ -99,8 +101,19 @@ TEST_F(windowTest, MousePositionIsInScreenPixels) {
     }
 }
 
-TEST_F(windowTest, DrawingWaitsWhileTheWindowIsInTheBackground) {
-    for (Uint8 wayBack : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_CLOSE}) {
+TEST_F(windowTest, DrawingAndKeyTestsWaitWhileTheWindowIsInTheBackground) {
+    struct pauseCase {
+        const char* operation;
+        int (*call)();
+        Uint8 wayBack;
+    };
+    // A close request ends the pause too, and for good: it comes last.
+    const pauseCase cases[] = {
+        {"ClearFrame", [] { return ClearFrame(); }, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {"KeyIsDown", [] { return KeyIsDown(KeyEscape); }, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {"ClearFrame", [] { return ClearFrame(); }, SDL_WINDOWEVENT_CLOSE},
+    };
+    for (const pauseCase& c : cases) {
         SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         SDL_PushEvent(&lost);
         PumpWindowMessages();
@@ -108,14 +121,25 @@ TEST_F(windowTest, DrawingWaitsWhileTheWindowIsInTheBackground) {
         std::thread other([&] {
             SDL_Delay(100);
             released = true;
-            SDL_Event back = windowEvent(wayBack);
+            SDL_Event back = windowEvent(c.wayBack);
             SDL_PushEvent(&back);
         });
-        ClearFrame();
-        EXPECT_TRUE(released) << "ClearFrame went on in the background, way back " << int(wayBack);
+        c.call();
+        EXPECT_TRUE(released) << c.operation << " went on in the background";
         other.join();
     }
     EXPECT_EQ(PumpWindowMessages(), -1);
+}
+
+TEST(platformInit, FailsWithTheReasonWhenThereIsNoVideo) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatformInit(), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_NE(said.find("no-such-driver"), std::string::npos) << said;
+    EXPECT_EQ(PlatformEnd(), 0);
+    EXPECT_EQ(PumpWindowMessages(), 0);  // nothing up, nothing to do
 }
 
 TEST(waitMs, NeverEndsEarly) {
