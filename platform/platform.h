@@ -135,5 +135,5 @@ int ReleaseAllSounds(int flags);
 int StartMusicFile(const char* file, int type);
 // 1 while the music sounds, 0 when it has ended or none was started.
 int MusicIsPlaying();
-// Stops and frees the current music.
+// Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();
