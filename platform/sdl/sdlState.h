@@ -1,5 +1,5 @@
 // State shared by the files of the SDL kit: the window, the renderer and the drawing screen,
-// the input latches, and the hooks each part registers for start-up and tear-down.
+// the input latches, and the calls by which its parts start and end together.
 #pragma once
 
 #include <SDL.h>
