@@ -36,7 +36,8 @@ int PlatformInit();
 // Tears everything down. Does not end the program. Safe to call more than once.
 int PlatformEnd();
 // Handles pending window events and shows the last whole frame drawn. 0 normally; -1 on this and
-// every later call once the window was asked to close.
+// every later call once the window was asked to close. A frame is shown once, at the first WaitMs
+// or PumpWindowMessages after its drawing; nothing is shown when nothing was drawn since.
 int PumpWindowMessages();
 // 0 hides the system cursor over the window, 1 shows it.
 int SetCursorVisible(int show);
@@ -77,14 +78,17 @@ Color RGBColor(int r, int g, int b);
 // Clears the whole drawing screen to black. While the window is in the background this waits,
 // handling events, until it is active again or asked to close (the game pauses).
 int ClearFrame();
-// fill 1 fills x1 <= x < x2, y1 <= y < y2; fill 0 draws the outline of that box.
+// fill 1 fills x1 <= x < x2, y1 <= y < y2; fill 0 draws the outline of that box. Swapped corners
+// are put in order; a box of no width or height draws nothing.
 int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill);
-// Disc of radius r pixels centred on (x, y); nothing for r < 0, one pixel for r == 0.
+// Disc of radius r pixels centred on (x, y): the pixels (px, py) with (px - x)^2 + (py - y)^2 <=
+// r^2; nothing for r < 0, one pixel for r == 0. fill 0 keeps those outside the disc of r - 1.
 int DrawDisc(int x, int y, int r, Color color, int fill);
 // Triangle over three vertices given in any order.
 int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill);
 // Picture centred on (x, y), scaled by scale, turned by angle radians clockwise on screen about
-// its centre. trans 1 blends by the picture's alpha, 0 copies it opaque; flip 1 mirrors it.
+// its centre. trans 1 blends by the picture's alpha, 0 copies it opaque; flip 1 mirrors it. The
+// scaled size is rounded to whole pixels w x h, placed from (x - w / 2, y - h / 2) before turning.
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip);
 // Picture stretched over the quadrilateral of its corners: top-left, top-right, bottom-right,
 // bottom-left.
@@ -131,5 +135,5 @@ int ReleaseAllSounds(int flags);
 int StartMusicFile(const char* file, int type);
 // 1 while the music sounds, 0 when it has ended or none was started.
 int MusicIsPlaying();
-// Stops and frees the current music.
+// Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();

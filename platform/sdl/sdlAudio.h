@@ -1,0 +1,12 @@
+// What the SDL kit's sound effects and music share: whether the mixer is open, and the music's
+// own start-up and tear-down inside the audio's.
+#pragma once
+
+namespace sdlkit {
+
+extern bool audioUp;  // the mixer is open (on a real device or the silent one)
+
+void openMusic();   // after the mixer opens: decoders and the MIDI soundfont
+void closeMusic();  // before it closes: halts and frees all music
+
+}  // namespace sdlkit

@@ -1,0 +1,137 @@
+// The SDL kit's shapes: clearing, rectangles, discs and triangles in one opaque colour, drawn
+// into the drawing screen.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdlState.h"
+
+using sdlkit::state;
+
+namespace {
+
+SDL_Color toSdl(Color color) {
+    return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                     static_cast<Uint8>(color), 255};
+}
+
+// The renderer ready to draw opaque shapes in color, or nullptr when the kit is down.
+SDL_Renderer* penFor(Color color) {
+    if (!state().up) {
+        return nullptr;
+    }
+    const SDL_Color c = toSdl(color);
+    SDL_Renderer* renderer = state().renderer;
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    sdlkit::markDrawn();
+    return renderer;
+}
+
+// floor(sqrt(n)) exactly, for n >= 0.
+int isqrt(long long n) {
+    auto root = static_cast<long long>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n) {
+        --root;
+    }
+    while ((root + 1) * (root + 1) <= n) {
+        ++root;
+    }
+    return static_cast<int>(root);
+}
+
+void addSpan(std::vector<SDL_Rect>& spans, int left, int right, int y) {
+    if (left <= right) {
+        spans.push_back(SDL_Rect{left, y, right - left + 1, 1});
+    }
+}
+
+// The disc holds the pixels (px, py) with (px - x)^2 + (py - y)^2 <= r^2; the outline keeps
+// those of them that lie outside the disc of radius r - 1.
+std::vector<SDL_Rect> discSpans(int x, int y, int r, bool fill) {
+    std::vector<SDL_Rect> spans;
+    const long long outer = static_cast<long long>(r) * r;
+    const long long inner = static_cast<long long>(r - 1) * (r - 1);
+    for (int dy = -r; dy <= r; ++dy) {
+        const long long dy2 = static_cast<long long>(dy) * dy;
+        const int half = isqrt(outer - dy2);
+        const int hole = fill || r == 0 || dy2 > inner ? -1 : isqrt(inner - dy2);
+        if (hole < 0) {
+            addSpan(spans, x - half, x + half, y + dy);
+        } else {
+            addSpan(spans, x - half, x - hole - 1, y + dy);
+            addSpan(spans, x + hole + 1, x + half, y + dy);
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
+Color RGBColor(int r, int g, int b) {
+    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+int ClearFrame() {
+    sdlkit::waitWhileInBackground();
+    SDL_Renderer* renderer = penFor(RGBColor(0, 0, 0));
+    if (renderer == nullptr) {
+        return -1;
+    }
+    SDL_RenderClear(renderer);
+    return 0;
+}
+
+int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
+    SDL_Renderer* renderer = penFor(color);
+    if (renderer == nullptr) {
+        return -1;
+    }
+    const SDL_Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    if (box.w == 0 || box.h == 0) {
+        return 0;  // SDL would still draw a line for an empty box
+    }
+    if (fill != 0) {
+        SDL_RenderFillRect(renderer, &box);
+    } else {
+        SDL_RenderDrawRect(renderer, &box);
+    }
+    return 0;
+}
+
+int DrawDisc(int x, int y, int r, Color color, int fill) {
+    if (r < 0) {
+        return 0;
+    }
+    SDL_Renderer* renderer = penFor(color);
+    if (renderer == nullptr) {
+        return -1;
+    }
+    const auto spans = discSpans(x, y, r, fill != 0);
+    SDL_RenderFillRects(renderer, spans.data(), static_cast<int>(spans.size()));
+    return 0;
+}
+
+int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill) {
+    SDL_Renderer* renderer = penFor(color);
+    if (renderer == nullptr) {
+        return -1;
+    }
+    if (fill == 0) {
+        const SDL_Point outline[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
+        SDL_RenderDrawLines(renderer, outline, 4);
+        return 0;
+    }
+    const SDL_Color c = toSdl(color);
+    auto vertex = [c](int x, int y) {
+        return SDL_Vertex{{static_cast<float>(x), static_cast<float>(y)}, c, {0, 0}};
+    };
+    const SDL_Vertex corners[3] = {vertex(x1, y1), vertex(x2, y2), vertex(x3, y3)};
+    SDL_RenderGeometry(renderer, nullptr, corners, 3, nullptr, 0);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The SDL kit's pictures: PNG files decoded by the shared decoder into RGBA textures, kept in a
+// handle table, and drawn centred, scaled and turned, or stretched over four corners.
+#include <SDL.h>
+
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "platform/png/pngFile.h"
+#include "platform/sdl/sdlState.h"
+
+using sdlkit::state;
+
+namespace {
+
+struct picture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Handles count up and are never reused, so a stale handle finds nothing instead of a newer
+// picture.
+struct pictureTable {
+    std::unordered_map<int, picture> byHandle;
+    int nextHandle = 0;
+};
+
+pictureTable& pictures() {
+    static pictureTable table;
+    return table;
+}
+
+const picture* findPicture(int image) {
+    auto& table = pictures().byHandle;
+    auto it = table.find(image);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+// The picture ready to draw with or without its alpha, or nullptr when there is nothing to draw.
+const picture* pictureToDraw(int image, int trans) {
+    if (!state().up) {
+        return nullptr;
+    }
+    const picture* pic = findPicture(image);
+    if (pic != nullptr) {
+        SDL_SetTextureBlendMode(pic->texture,
+                                trans != 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        sdlkit::markDrawn();
+    }
+    return pic;
+}
+
+SDL_Vertex texturedVertex(int x, int y, float u, float v) {
+    return SDL_Vertex{{static_cast<float>(x), static_cast<float>(y)}, {255, 255, 255, 255}, {u, v}};
+}
+
+}  // namespace
+
+int LoadImageFile(const char* file, int /*flags*/) {
+    auto& s = state();
+    kit::rgbaPicture decoded;
+    if (!s.up || !kit::decodePngFile(file, MaxImageSide, decoded)) {
+        return -1;
+    }
+    // RGBA32 is the packed format whose bytes lie R, G, B, A in memory, as the decoder gives them.
+    SDL_Texture* texture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                          decoded.width, decoded.height);
+    if (texture == nullptr) {
+        return -1;
+    }
+    if (SDL_UpdateTexture(texture, nullptr, decoded.pixels.data(), decoded.width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return -1;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto& table = pictures();
+    const int handle = table.nextHandle++;
+    table.byHandle[handle] = picture{texture, decoded.width, decoded.height};
+    return handle;
+}
+
+int QueryImageSize(int image, int* w, int* h) {
+    const picture* pic = findPicture(image);
+    if (pic == nullptr || w == nullptr || h == nullptr) {
+        return -1;
+    }
+    *w = pic->width;
+    *h = pic->height;
+    return 0;
+}
+
+int ReleaseImage(int image, int /*flags*/) {
+    auto& table = pictures().byHandle;
+    auto it = table.find(image);
+    if (it == table.end()) {
+        return -1;
+    }
+    SDL_DestroyTexture(it->second.texture);
+    table.erase(it);
+    return 0;
+}
+
+int ReleaseAllImages(int /*flags*/) {
+    auto& table = pictures().byHandle;
+    for (auto& [handle, pic] : table) {
+        SDL_DestroyTexture(pic.texture);
+    }
+    table.clear();
+    return 0;
+}
+
+int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
+    const picture* pic = pictureToDraw(image, trans);
+    if (pic == nullptr) {
+        return -1;
+    }
+    // Whole pixels, so that every renderer puts an unturned picture on the same pixels: an odd
+    // width centres on the middle column, an even one has one more column left of x.
+    const int w = static_cast<int>(std::lround(pic->width * scale));
+    const int h = static_cast<int>(std::lround(pic->height * scale));
+    const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
+    // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
+    const double degrees = angle * 180.0 / std::numbers::pi;
+    SDL_RenderCopyEx(state().renderer, pic->texture, nullptr, &dest, degrees, nullptr,
+                     flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return 0;
+}
+
+int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
+                         int trans) {
+    const picture* pic = pictureToDraw(image, trans);
+    if (pic == nullptr) {
+        return -1;
+    }
+    const SDL_Vertex corners[4] = {texturedVertex(x1, y1, 0, 0), texturedVertex(x2, y2, 1, 0),
+                                   texturedVertex(x3, y3, 1, 1), texturedVertex(x4, y4, 0, 1)};
+    const int triangles[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(state().renderer, pic->texture, corners, 4, triangles, 6);
+    return 0;
+}

@@ -1,0 +1,59 @@
+// State shared by the files of the SDL kit: the window, the renderer and the drawing screen,
+// the input latches, and the calls by which its parts start and end together.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/sdl/viewFit.h"
+
+namespace sdlkit {
+
+struct kitState {
+    // Window settings, taken before PlatformInit.
+    std::string caption = "Zuvelo";
+    int screenWidth = 800;
+    int screenHeight = 600;
+    bool windowed = true;
+    bool cursorVisible = true;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;  // the drawing screen: every drawing operation lands here
+    bool up = false;
+
+    bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
+    bool inBackground = false;    // the window lost the input focus: the game pauses
+    bool framePending = false;    // something was drawn since the last present
+    unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
+
+    int latchedButtons = 0;  // MouseLeft/Right/Middle pressed since the last QueryMouseButtons
+    bool escapeLatched = false;
+
+    viewFit view;         // where the drawing screen sits in the window's drawable, as last shown
+    int drawableW = 800;  // the window's size in real pixels, as last shown
+    int drawableH = 600;
+};
+
+kitState& state();
+
+// Takes in every pending event: close requests, focus, button and key presses.
+void processEvents();
+// Shows the drawing screen in the window if something was drawn since the last present.
+void presentIfPending();
+// Measures the window again and fits the drawing screen into it (after a resize).
+void refreshView();
+// Marks the drawing screen as changed; every drawing operation calls it.
+void markDrawn();
+// While the window is in the background, waits handling events until it is active again or
+// asked to close.
+void waitWhileInBackground();
+
+// Start-up and tear-down of the parts that own resources of their own.
+void openAudio();
+void closeAudio();
+void closeText();      // frees every font and cached text, and the font engine
+void dropStaleText();  // after each present: frees cached text not drawn for a while
+
+}  // namespace sdlkit

@@ -1,0 +1,229 @@
+// The SDL kit's window: start-up and tear-down, window settings, and whole frames shown scaled
+// into the window.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdlState.h"
+#include "platform/sdl/sdlTestAccess.h"
+
+namespace sdlkit {
+
+kitState& state() {
+    static kitState s;
+    return s;
+}
+
+namespace {
+
+constexpr int minimumShrink = 4;  // the window can shrink to a quarter of the screen's size
+
+int failInit(const char* what) {
+    std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
+    PlatformEnd();
+    return -1;
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+    // Accelerated first; the software renderer keeps the game running where there is none.
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return renderer;
+}
+
+// Asks the renderer how large the window really is and fits the drawing screen into it. Only
+// valid while the window is the render target: the software renderer reports the target's size.
+void updateView() {
+    auto& s = state();
+    SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
+    s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
+    SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void present() {
+    auto& s = state();
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    updateView();
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
+    SDL_RenderCopy(s.renderer, s.screen, nullptr, &dest);
+    SDL_RenderPresent(s.renderer);
+    SDL_SetRenderTarget(s.renderer, s.screen);
+    s.framePending = false;
+    ++s.framesShown;
+}
+
+}  // namespace
+
+void presentIfPending() {
+    auto& s = state();
+    if (s.up && s.framePending) {
+        present();
+        dropStaleText();
+    }
+}
+
+void refreshView() {
+    auto& s = state();
+    if (s.up) {
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        updateView();
+        SDL_SetRenderTarget(s.renderer, s.screen);
+    }
+}
+
+void markDrawn() {
+    state().framePending = true;
+}
+
+SDL_Window* window() {
+    return state().window;
+}
+
+unsigned framesShown() {
+    return state().framesShown;
+}
+
+bool readScreen(std::vector<std::uint32_t>& argb) {
+    auto& s = state();
+    if (!s.up) {
+        return false;
+    }
+    argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
+    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                                s.screenWidth * 4) == 0;
+}
+
+bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h) {
+    auto& s = state();
+    if (!s.up) {
+        return false;
+    }
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    argb.assign(static_cast<std::size_t>(w) * h, 0);
+    const bool read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           argb.data(), w * 4) == 0;
+    SDL_SetRenderTarget(s.renderer, s.screen);
+    return read;
+}
+
+}  // namespace sdlkit
+
+using sdlkit::state;
+
+int SetWindowCaption(const char* text) {
+    auto& s = state();
+    s.caption = text != nullptr ? text : "";
+    if (s.window != nullptr) {
+        SDL_SetWindowTitle(s.window, s.caption.c_str());
+    }
+    return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+    auto& s = state();
+    s.windowed = windowed != 0;
+    if (s.window != nullptr) {
+        SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return 0;
+}
+
+int SetScreenSize(int width, int height, int /*bits*/, int /*refresh*/) {
+    auto& s = state();
+    if (s.up || width <= 0 || height <= 0) {
+        return -1;
+    }
+    s.screenWidth = width;
+    s.screenHeight = height;
+    return 0;
+}
+
+int PlatformInit() {
+    auto& s = state();
+    if (s.up) {
+        return 0;
+    }
+    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
+    s.latchedButtons = 0;
+    s.framesShown = 0;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        return sdlkit::failInit("cannot start the video");
+    }
+    // Resizable, and at the display's real resolution: the frame is scaled to whatever size
+    // the player gives the window.
+    const Uint32 mode = (s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_RESIZABLE |
+                        SDL_WINDOW_ALLOW_HIGHDPI;
+    s.window = SDL_CreateWindow(s.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                s.screenWidth, s.screenHeight, mode);
+    if (s.window == nullptr) {
+        return sdlkit::failInit("cannot open the window");
+    }
+    SDL_SetWindowMinimumSize(s.window, s.screenWidth / sdlkit::minimumShrink,
+                             s.screenHeight / sdlkit::minimumShrink);
+    s.renderer = sdlkit::makeRenderer(s.window);
+    if (s.renderer == nullptr) {
+        return sdlkit::failInit("cannot draw in the window");
+    }
+    s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 s.screenWidth, s.screenHeight);
+    if (s.screen == nullptr || SDL_SetRenderTarget(s.renderer, s.screen) != 0) {
+        return sdlkit::failInit("cannot make the drawing screen");
+    }
+    // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans 0
+    // may leave transparent pixels in it, which must not blend away on the way to the window.
+    SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
+    s.up = true;
+    SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    sdlkit::refreshView();
+    sdlkit::openAudio();
+    return 0;
+}
+
+int PlatformEnd() {
+    auto& s = state();
+    if (s.up) {
+        sdlkit::closeText();
+        ReleaseAllImages(0);
+        sdlkit::closeAudio();
+    }
+    s.up = false;
+    if (s.screen != nullptr) {
+        SDL_DestroyTexture(s.screen);
+    }
+    if (s.renderer != nullptr) {
+        SDL_DestroyRenderer(s.renderer);
+    }
+    if (s.window != nullptr) {
+        SDL_DestroyWindow(s.window);
+    }
+    s.screen = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    SDL_Quit();
+    return 0;
+}
+
+int PumpWindowMessages() {
+    sdlkit::presentIfPending();
+    sdlkit::processEvents();
+    return state().closeRequested ? -1 : 0;
+}
+
+int SetCursorVisible(int show) {
+    auto& s = state();
+    s.cursorVisible = show != 0;
+    if (s.up) {
+        SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The text cache: one texture per font, colour and string, aged by frames.
+#include "platform/sdl/textCache.h"
+
+#include <algorithm>
+
+namespace sdlkit {
+
+std::string textCache::keyOf(int font, std::uint32_t color, const char* text) {
+    return std::to_string(font) + ':' + std::to_string(color) + ':' + text;
+}
+
+void textCache::release(const entry& e) {
+    if (e.texture != nullptr) {
+        SDL_DestroyTexture(e.texture);
+    }
+}
+
+const textCache::entry* textCache::find(int font, std::uint32_t color, const char* text,
+                                        unsigned frame) {
+    auto it = entries_.find(keyOf(font, color, text));
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    it->second.lastUsed = frame;
+    return &it->second;
+}
+
+const textCache::entry* textCache::add(int font, std::uint32_t color, const char* text,
+                                       SDL_Texture* texture, unsigned frame) {
+    if (entries_.size() >= maxEntries) {
+        dropLeastRecent();
+    }
+    entry e{texture, 0, 0, frame};
+    if (texture != nullptr) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &e.width, &e.height);
+    }
+    auto [it, added] = entries_.insert_or_assign(keyOf(font, color, text), e);
+    return &it->second;
+}
+
+void textCache::dropStale(unsigned frame) {
+    std::erase_if(entries_, [frame](auto& item) {
+        if (frame - item.second.lastUsed <= keepFrames) {
+            return false;
+        }
+        release(item.second);
+        return true;
+    });
+}
+
+void textCache::dropFont(int font) {
+    const std::string prefix = std::to_string(font) + ':';
+    std::erase_if(entries_, [&prefix](auto& item) {
+        if (!item.first.starts_with(prefix)) {
+            return false;
+        }
+        release(item.second);
+        return true;
+    });
+}
+
+void textCache::dropLeastRecent() {
+    auto oldest = std::min_element(entries_.begin(), entries_.end(), [](auto& a, auto& b) {
+        return a.second.lastUsed < b.second.lastUsed;
+    });
+    if (oldest != entries_.end()) {
+        release(oldest->second);
+        entries_.erase(oldest);
+    }
+}
+
+void textCache::clear() {
+    for (auto& [key, e] : entries_) {
+        release(e);
+    }
+    entries_.clear();
+}
+
+}  // namespace sdlkit

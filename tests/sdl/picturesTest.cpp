@@ -1,0 +1,144 @@
+// Pictures in the SDL kit: which files load, and where a drawn picture lands on the drawing
+// screen when it is scaled, turned, mirrored, blended or stretched over four corners.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/sdl/sdlFixture.h"
+#include "tests/support/pngWriter.h"
+
+namespace sdl_tests {
+namespace {
+
+constexpr std::uint32_t red = 0xFFFF0000u;
+constexpr std::uint32_t green = 0xFF00FF00u;
+constexpr std::uint32_t blue = 0xFF0000FFu;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+// One RGBA pixel of a fixture picture, from 0xAARRGGBB.
+void put(std::vector<std::uint8_t>& rgba, std::uint32_t argb) {
+    rgba.insert(rgba.end(),
+                {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                 static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
+}
+
+class picturesTest : public sdlKitTest {
+  protected:
+    // Writes a picture of the given 0xAARRGGBB pixels (rows top first) and loads it.
+    int load(int width, int height, const std::vector<std::uint32_t>& argb) {
+        std::vector<std::uint8_t> rgba;
+        for (std::uint32_t p : argb) {
+            put(rgba, p);
+        }
+        const std::string path = dir.file("fixture" + std::to_string(fixtures++) + ".png");
+        EXPECT_TRUE(testing_support::writePng(path, width, height, rgba));
+        const int image = LoadImageFile(path.c_str(), 0);
+        EXPECT_NE(image, -1);
+        return image;
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    }
+    int fixtures = 0;
+};
+
+TEST_F(picturesTest, LoadsAPngWithItsSize) {
+    const int image = load(3, 2, std::vector<std::uint32_t>(6, red));
+    int w = 0, h = 0;
+    EXPECT_EQ(QueryImageSize(image, &w, &h), 0);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+}
+
+TEST_F(picturesTest, RefusesFilesThatAreNotSmallEnoughPngs) {
+    ASSERT_TRUE(testing_support::writeSolidPng(dir.file("good.png"), 4, 4, 0xFF0000FFu));
+    std::ifstream in(dir.file("good.png"), std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), {});
+    writeFile("truncated.png", png.substr(0, png.size() / 2));
+    writeFile("text.png", "not a picture at all\n");
+    ASSERT_TRUE(testing_support::writeSolidPng(dir.file("wide.png"), 9000, 10, 0xFF0000FFu));
+    for (const char* name : {"truncated.png", "text.png", "missing.png", "wide.png"}) {
+        EXPECT_EQ(LoadImageFile(dir.file(name).c_str(), 0), -1) << name;
+    }
+}
+
+TEST_F(picturesTest, ReleasedAndInvalidHandlesDoNothing) {
+    const int image = load(1, 1, {red});
+    EXPECT_EQ(ReleaseImage(image), 0);
+    int w = 7, h = 7;
+    for (int stale : {image, -1, 12345}) {
+        EXPECT_EQ(QueryImageSize(stale, &w, &h), -1);
+        EXPECT_EQ(DrawImageCentered(400, 300, 1.0, 0.0, stale, 1, 0), -1);
+        EXPECT_EQ(ReleaseImage(stale), -1);
+    }
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(pixel(400, 300), black);
+    const int fresh = load(1, 1, {red});
+    EXPECT_NE(fresh, image);  // a new picture never takes an old handle
+}
+
+TEST_F(picturesTest, TurnedClockwiseAndScaledAboutItsCentre) {
+    // 4 x 2, red left half, green right half; twice as large and a quarter turn clockwise it
+    // stands 4 wide and 8 high around (400, 300), red on top.
+    const int image = load(4, 2, {red, red, green, green, red, red, green, green});
+    DrawImageCentered(400, 300, 2.0, std::numbers::pi / 2, image, 1, 0);
+    for (int x = 398; x < 402; ++x) {
+        for (int y = 296; y < 300; ++y) {
+            EXPECT_EQ(pixel(x, y), red) << x << "," << y;
+            EXPECT_EQ(pixel(x, y + 4), green) << x << "," << y + 4;
+        }
+    }
+    for (auto [x, y] : {std::pair{397, 300}, {402, 300}, {400, 295}, {400, 304}}) {
+        EXPECT_EQ(pixel(x, y), black) << x << "," << y;
+    }
+}
+
+TEST_F(picturesTest, FlipMirrorsLeftAndRight) {
+    const int image = load(2, 1, {red, green});
+    DrawImageCentered(100, 100, 1.0, 0.0, image, 1, 0);
+    DrawImageCentered(200, 100, 1.0, 0.0, image, 1, 1);
+    EXPECT_EQ(pixel(99, 100), red);
+    EXPECT_EQ(pixel(100, 100), green);
+    EXPECT_EQ(pixel(199, 100), green);
+    EXPECT_EQ(pixel(200, 100), red);
+}
+
+TEST_F(picturesTest, TransparentPixelsShowWhatLiesBelowOnlyWhenBlending) {
+    const int image = load(2, 1, {red, 0x0000FF00u});  // the right pixel is fully transparent
+    DrawRectangle(0, 0, 800, 600, RGBColor(255, 255, 255), 1);
+    DrawImageCentered(100, 100, 1.0, 0.0, image, 1, 0);
+    DrawImageCentered(200, 100, 1.0, 0.0, image, 0, 0);
+    EXPECT_EQ(pixel(99, 100), red);
+    EXPECT_EQ(pixel(100, 100), white);  // blended away
+    EXPECT_EQ(pixel(199, 100), red);
+    EXPECT_EQ(pixel(200, 100) & 0xFFFFFFu, 0x00FF00u);  // copied as it is
+
+    PumpWindowMessages();  // and so it shows in the window, not blended with what lies behind
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdlkit::readWindow(shown, w, h));
+    ASSERT_EQ(w, 800);
+    EXPECT_EQ(shown[100 * 800 + 200] & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(shown[100 * 800 + 100] & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(picturesTest, FourCornersStretchOverTheWholeScreen) {
+    const int image = load(2, 2, {red, green, white, blue});
+    DrawImageFourCorners(0, 0, 800, 0, 800, 600, 0, 600, image, 1);
+    const auto& px = screen();
+    int uncovered = 0;
+    for (std::uint32_t p : px) {
+        uncovered += p == black ? 1 : 0;
+    }
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(pixel(0, 0), red);
+    EXPECT_EQ(pixel(799, 0), green);
+    EXPECT_EQ(pixel(0, 599), white);
+    EXPECT_EQ(pixel(799, 599), blue);
+}
+
+}  // namespace
+}  // namespace sdl_tests
