@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a virtual X display, closed the way a window manager's close button does
 # it (a WM_DELETE_WINDOW request): it shuts down and ends with status 0 within a few seconds.
-# Usage: close.sh <zuvelo binary> <source dir holding pic/ and sound/>
+# Usage: close.sh <zuvelo binary> <source dir holding pic/ and sound/> <closeRequest helper>
 set -uo pipefail
 name=close
 source "$(dirname "$(realpath "$0")")/e2eCommon.bash"
@@ -14,9 +14,5 @@ if [ "${1:-}" = --in-display ]; then
     exit
 fi
 
-[ $# -eq 2 ] || { echo "usage: $0 <zuvelo binary> <source dir>" >&2; exit 2; }
-helper=$(mktemp)
-temporaries=$helper
-cc -o "$helper" "$(dirname "$(realpath "$0")")/closeRequest.c" -lX11 ||
-    fail "cannot build the close-request helper (needs cc and libx11-dev)"
-runInDisplay "$0" "$1" "$2" "$helper"
+[ $# -eq 3 ] || { echo "usage: $0 <zuvelo binary> <source dir> <closeRequest>" >&2; exit 2; }
+runInDisplay "$0" "$1" "$2" "$(realpath "$3")"

@@ -17,5 +17,5 @@ if [ "${1:-}" = --in-display ]; then
     exit
 fi
 
-[ $# -eq 2 ] || { echo "usage: $0 <zuvelo binary> <source dir>" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 <zuvelo binary> <source dir>" >&2; exit 2; }
 runInDisplay "$0" "$1" "$2"
