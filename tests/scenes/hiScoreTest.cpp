@@ -187,11 +187,17 @@ TEST_P(hiScoreFailedStepTest, failedStepKeepsTheOldTableWholeAndLeavesNoTemporar
     EXPECT_EQ(readFile(hiScoreFile), littleEndian({60, 50, 40, 30, 20}));
 }
 
+std::string stepName(const ::testing::TestParamInfo<hiScoreSeam::saveStep>& info) {
+    const char* names[] = {"open", "write", "flush", "sync", "close", "rename"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     steps, hiScoreFailedStepTest,
     ::testing::Values(hiScoreSeam::saveStep::open, hiScoreSeam::saveStep::write,
                       hiScoreSeam::saveStep::flush, hiScoreSeam::saveStep::sync,
-                      hiScoreSeam::saveStep::close, hiScoreSeam::saveStep::rename));
+                      hiScoreSeam::saveStep::close, hiScoreSeam::saveStep::rename),
+    stepName);
 
 // Saves a new table and dies with it written but not yet in place.
 void saveDyingBeforeTheRename() {
