@@ -84,7 +84,8 @@ scoreBoard::scoreBoard() {
     clapSound = LoadSoundFile("./sound/clap.wav", 3, -1);
     countTimer = firstCountTimer;
     for (int i = 0; i < crowdSize; ++i) {
-        const int x = std::rand() % 700 + 50;  // drawn before the figure's own period
+        // x in 50 to 749, drawn before the figure's own period; the rows run from 530 to 596.
+        const int x = std::rand() % 700 + 50;
         sc[i].init(x, i * 23 / 10 + 530);
     }
     place = playerStart;
