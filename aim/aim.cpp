@@ -132,7 +132,9 @@ void aim::handleButtons() {
     // One reading serves both buttons: the kit latches a short click until the next query.
     const int buttons = QueryMouseButtons();
     if ((buttons & MouseLeft) != 0 && !busy) {
-        (this->*fire[mode])();
+        // Taken out first: GCC 12's bounds sanitizer misreads this->*fire[mode] in one step.
+        const auto fireOperation = fire[mode];
+        (this->*fireOperation)();
     }
     if ((buttons & MouseRight) == 0) {
         rightHeld = false;
