@@ -1,0 +1,116 @@
+// Reading and writing the high-score file. The bytes are packed one by one so the file is
+// little-endian on any host; a save goes through a temporary file and a rename so that the old
+// table survives a failed write, a full disk or a crash.
+#include "scenes/hiScore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int storedPlaces = 5;
+constexpr int entryBytes = 4;
+constexpr int fileBytes = storedPlaces * entryBytes;
+constexpr int playerPlace = 5;
+
+std::function<bool(hiScoreSeam::saveStep)>& stepHook() {
+    static std::function<bool(hiScoreSeam::saveStep)> hook;
+    return hook;
+}
+
+bool stepAllowed(hiScoreSeam::saveStep step) {
+    return !stepHook() || stepHook()(step);
+}
+
+int defaultScore(int place) {
+    return 30 - 5 * place;
+}
+
+int decodeEntry(const unsigned char* bytes) {
+    const std::uint32_t bits =
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<int>(bits);
+}
+
+void encodeEntry(int value, unsigned char* bytes) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < entryBytes; ++i) {
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+}
+
+// Up to fileBytes bytes of the file; 0 when it cannot be opened or read (a folder reads as
+// nothing).
+int readHead(unsigned char* bytes) {
+    std::FILE* in = std::fopen(hiScoreFile, "rb");
+    if (!in) {
+        return 0;
+    }
+    const auto got = std::fread(bytes, 1, fileBytes, in);
+    std::fclose(in);
+    return static_cast<int>(got);
+}
+
+// Writes the bytes to a new file at path and makes them durable. False at the first step that
+// fails.
+bool writeDurably(const std::string& path, const unsigned char* bytes) {
+    std::FILE* out =
+        stepAllowed(hiScoreSeam::saveStep::open) ? std::fopen(path.c_str(), "wb") : nullptr;
+    if (!out) {
+        return false;
+    }
+    bool ok = stepAllowed(hiScoreSeam::saveStep::write) &&
+              std::fwrite(bytes, 1, fileBytes, out) == static_cast<std::size_t>(fileBytes);
+    ok = ok && stepAllowed(hiScoreSeam::saveStep::flush) && std::fflush(out) == 0;
+    ok = ok && stepAllowed(hiScoreSeam::saveStep::sync) && fsync(fileno(out)) == 0;
+    // fclose can report a delayed write error; the stream is closed whatever it says.
+    const bool closed = std::fclose(out) == 0;
+    return ok && stepAllowed(hiScoreSeam::saveStep::close) && closed;
+}
+
+// Makes the rename itself survive a power cut; a failure here loses nothing already written.
+void syncWorkingFolder() {
+    const int folder = open(".", O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
+}  // namespace
+
+void hiScore::load(int scores[6]) {
+    unsigned char bytes[fileBytes];
+    const int wholeEntries = readHead(bytes) / entryBytes;
+    for (int place = 0; place < storedPlaces; ++place) {
+        scores[place] =
+            place < wholeEntries ? decodeEntry(bytes + place * entryBytes) : defaultScore(place);
+    }
+    scores[playerPlace] = 0;
+}
+
+void hiScore::save(const int scores[6]) {
+    unsigned char bytes[fileBytes];
+    for (int place = 0; place < storedPlaces; ++place) {
+        encodeEntry(scores[place], bytes + place * entryBytes);
+    }
+    // Beside the real file, so the rename stays within one file system.
+    const std::string temporary =
+        std::string(hiScoreFile) + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+    if (writeDurably(temporary, bytes) && stepAllowed(hiScoreSeam::saveStep::rename) &&
+        std::rename(temporary.c_str(), hiScoreFile) == 0) {
+        syncWorkingFolder();
+        return;
+    }
+    std::remove(temporary.c_str());
+}
+
+void hiScoreSeam::setStepHook(std::function<bool(saveStep)> hook) {
+    stepHook() = std::move(hook);
+}

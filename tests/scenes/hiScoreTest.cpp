@@ -1,0 +1,222 @@
+// The high-score file: its exact bytes, short, long and odd files, and saves that fail or are
+// cut short, which must leave the old table whole.
+#include "scenes/hiScore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<std::uint8_t>;
+using table = std::array<int, 6>;
+
+const table defaults = {30, 25, 20, 15, 10, 0};
+
+bytes littleEndian(const std::vector<int>& entries) {
+    bytes out;
+    for (int v : entries) {
+        const auto bits = static_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<std::uint8_t>(bits >> shift));
+        }
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const bytes& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
+}
+
+bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything in the folder but the file itself: a failed save must leave no temporary behind.
+std::vector<std::string> strayFiles(const std::string& folder) {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != hiScoreFile) {
+            stray.push_back(entry.path().filename().string());
+        }
+    }
+    return stray;
+}
+
+table loaded() {
+    table scores;
+    scores.fill(-999);  // the scene does not fill its table before loading
+    hiScore().load(scores.data());
+    return scores;
+}
+
+class hiScoreTest : public ::testing::Test {
+  protected:
+    void TearDown() override { hiScoreSeam::setStepHook({}); }
+
+    testing_support::scratchDir dir{false};
+};
+
+TEST_F(hiScoreTest, noFileGivesTheDefaultsAndSavesThemAsTwentyExactBytes) {
+    table scores = loaded();
+    EXPECT_EQ(scores, defaults);
+    hiScore().save(scores.data());
+    EXPECT_EQ(readFile(hiScoreFile),
+              (bytes{0x1E, 0, 0, 0, 0x19, 0, 0, 0, 0x14, 0, 0, 0, 0x0F, 0, 0, 0, 0x0A, 0, 0, 0}));
+}
+
+TEST_F(hiScoreTest, storedTableLoadsUnchanged) {
+    writeFile(hiScoreFile, littleEndian({50, 40, 30, 20, 10}));
+    EXPECT_EQ(loaded(), (table{50, 40, 30, 20, 10, 0}));
+}
+
+TEST_F(hiScoreTest, saveThenLoadGivesBackAnyFiveNumbersButNotThePlayersEntry) {
+    // Values are taken without checks: negative, extreme and out of order all survive.
+    table scores = {-1, INT_MAX, INT_MIN, 0, 300, 77};
+    hiScore().save(scores.data());
+    EXPECT_EQ(readFile(hiScoreFile).size(), 20u);
+    EXPECT_EQ(loaded(), (table{-1, INT_MAX, INT_MIN, 0, 300, 0}));
+}
+
+struct lengthCase {
+    int length;
+    table expected;
+};
+
+class hiScoreLengthTest : public hiScoreTest, public ::testing::WithParamInterface<lengthCase> {};
+
+// The file holds 101, 102, ... as far as its length goes (a last partial entry included).
+TEST_P(hiScoreLengthTest, takesTheWholeEntriesAndDefaultsTheRest) {
+    const lengthCase c = GetParam();
+    std::vector<int> entries;
+    for (int i = 0; i < (c.length + 3) / 4; ++i) {
+        entries.push_back(101 + i);
+    }
+    bytes content = littleEndian(entries);
+    content.resize(c.length);
+    writeFile(hiScoreFile, content);
+
+    table scores = loaded();
+    EXPECT_EQ(scores, c.expected);
+    hiScore().save(scores.data());
+    EXPECT_EQ(readFile(hiScoreFile), littleEndian({scores.begin(), scores.begin() + 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(lengths, hiScoreLengthTest,
+                         ::testing::Values(lengthCase{0, defaults},
+                                           lengthCase{7, {101, 25, 20, 15, 10, 0}},
+                                           lengthCase{20, {101, 102, 103, 104, 105, 0}},
+                                           lengthCase{21, {101, 102, 103, 104, 105, 0}},
+                                           lengthCase{4096, {101, 102, 103, 104, 105, 0}}),
+                         [](const ::testing::TestParamInfo<lengthCase>& info) {
+                             return "bytes" + std::to_string(info.param.length);
+                         });
+
+TEST_F(hiScoreTest, folderInPlaceOfTheFileGivesDefaultsAndSurvivesASave) {
+    fs::create_directory(hiScoreFile);
+    table scores = loaded();
+    EXPECT_EQ(scores, defaults);
+    scores[0] = 99;
+    hiScore().save(scores.data());
+    EXPECT_TRUE(fs::is_directory(hiScoreFile));
+    EXPECT_TRUE(strayFiles(dir.path()).empty());
+}
+
+// True when chmod really keeps this process from creating files in the folder (not as root).
+bool folderRefusesWrites(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    std::ofstream out(probe);
+    if (!out) {
+        return true;
+    }
+    out.close();
+    fs::remove(probe);
+    return false;
+}
+
+TEST_F(hiScoreTest, unwritableFolderLosesOnlyThisRunsScores) {
+    const bytes old = littleEndian({50, 40, 30, 20, 10});
+    writeFile(hiScoreFile, old);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    if (!folderRefusesWrites(dir.path())) {
+        // Root writes through the mode bits: fail the create as the folder would.
+        hiScoreSeam::setStepHook(
+            [](hiScoreSeam::saveStep s) { return s != hiScoreSeam::saveStep::open; });
+    }
+    table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+    chmod(dir.path().c_str(), 0755);
+
+    EXPECT_EQ(readFile(hiScoreFile), old);
+    EXPECT_TRUE(strayFiles(dir.path()).empty());
+    EXPECT_EQ(loaded(), (table{50, 40, 30, 20, 10, 0}));
+}
+
+class hiScoreFailedStepTest : public hiScoreTest,
+                              public ::testing::WithParamInterface<hiScoreSeam::saveStep> {};
+
+TEST_P(hiScoreFailedStepTest, failedStepKeepsTheOldTableWholeAndLeavesNoTemporary) {
+    const bytes old = littleEndian({50, 40, 30, 20, 10});
+    writeFile(hiScoreFile, old);
+    const hiScoreSeam::saveStep failing = GetParam();
+    hiScoreSeam::setStepHook([failing](hiScoreSeam::saveStep s) { return s != failing; });
+
+    table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+
+    EXPECT_EQ(readFile(hiScoreFile), old);
+    EXPECT_TRUE(strayFiles(dir.path()).empty());
+
+    hiScoreSeam::setStepHook({});  // the next save goes through
+    hiScore().save(scores.data());
+    EXPECT_EQ(readFile(hiScoreFile), littleEndian({60, 50, 40, 30, 20}));
+}
+
+std::string stepName(const ::testing::TestParamInfo<hiScoreSeam::saveStep>& info) {
+    const char* names[] = {"open", "write", "flush", "sync", "close", "rename"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    steps, hiScoreFailedStepTest,
+    ::testing::Values(hiScoreSeam::saveStep::open, hiScoreSeam::saveStep::write,
+                      hiScoreSeam::saveStep::flush, hiScoreSeam::saveStep::sync,
+                      hiScoreSeam::saveStep::close, hiScoreSeam::saveStep::rename),
+    stepName);
+
+// Saves a new table and dies with it written but not yet in place.
+void saveDyingBeforeTheRename() {
+    hiScoreSeam::setStepHook([](hiScoreSeam::saveStep s) {
+        if (s == hiScoreSeam::saveStep::rename) {
+            _exit(3);
+        }
+        return true;
+    });
+    const table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+}
+
+TEST_F(hiScoreTest, crashJustBeforeTheRenameLeavesTheOldTableWhole) {
+    const bytes old = littleEndian({50, 40, 30, 20, 10});
+    writeFile(hiScoreFile, old);
+    EXPECT_EXIT(saveDyingBeforeTheRename(), ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(readFile(hiScoreFile), old);
+    EXPECT_EQ(loaded(), (table{50, 40, 30, 20, 10, 0}));
+}
+
+}  // namespace
