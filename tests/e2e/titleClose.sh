@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# The real program in a virtual X display, closed the way a window manager's close button does
-# it (a WM_DELETE_WINDOW request): it shuts down and ends with status 0 within a few seconds.
-# Usage: close.sh <zuvelo binary> <source dir holding pic/ and sound/> <closeRequest helper>
+# The real program closed in its title the way a window manager's close button does it (a
+# WM_DELETE_WINDOW request): it shuts down and ends with status 0.
 set -uo pipefail
-name=close
+name=titleClose
 source "$(dirname "$(realpath "$0")")/e2eCommon.bash"
 
-if [ "${1:-}" = --in-display ]; then
-    startGame "$2"
-    "$3" "$windowId" || fail "could not send the close request"
-    expectCleanEnd "the close request"
-    echo "close: ok: the close request ended the game with status 0"
-    exit
-fi
+inDisplay() {
+    startGame
+    waitFor "the title" 10 titleShows
+    sendCloseRequest
+    expectCleanEnd "a close request in the title"
+}
 
-[ $# -eq 3 ] || { echo "usage: $0 <zuvelo binary> <source dir> <closeRequest>" >&2; exit 2; }
-runInDisplay "$0" "$1" "$2" "$(realpath "$3")"
+e2eMain "$@"
