@@ -1,0 +1,55 @@
+// The SDL kit with files at the edge or broken: pictures beyond the longest side, cut or
+// corrupt, and music files that are not music. Each gives an invalid handle or a refusal, never
+// a crash, and leaves nothing playing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/sdl/sdlFixture.h"
+#include "tests/support/badPictures.h"
+
+namespace sdl_tests {
+namespace {
+
+using badFilesTest = sdlKitTest;
+
+TEST_F(badFilesTest, PicturesLoadUpToTheLongestSideAndBiggerCutOrCorruptFilesAreRefused) {
+    for (const auto& c : testing_support::writePictureCases(dir.path())) {
+        const int image = LoadImageFile(c.file.c_str(), 0);
+        int w = -1, h = -1;
+        if (c.width == 0) {
+            EXPECT_EQ(image, -1) << c.file;
+            continue;
+        }
+        ASSERT_NE(image, -1) << c.file;
+        EXPECT_EQ(QueryImageSize(image, &w, &h), 0);
+        EXPECT_EQ(w, c.width) << c.file;
+        EXPECT_EQ(h, c.height) << c.file;
+    }
+}
+
+// MP3 files that hold no frame are refused. A file that starts like MIDI is taken on its first
+// bytes and read by the synthesizer only as it plays: garbage or a track cut short then plays
+// nothing and ends by itself (FluidSynth says why on stderr). Nothing is left playing either way.
+TEST_F(badFilesTest, MusicThatIsNotMusicIsRefusedOrEndsByItself) {
+    const std::string cutMidi = std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0", 22);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {{"text.mp3", "not a sound at all\n", true},
+                 {"empty.mp3", "", true},
+                 {"text.mid", "MThd, then nothing a player could read\n", false},
+                 {"cut.mid", cutMidi + "\x00\x90\x3C", false}};
+    for (const auto& c : cases) {
+        testing_support::writeBytes(dir.file(c.name), c.bytes);
+        EXPECT_EQ(StartMusicFile(dir.file(c.name).c_str(), 1), c.refused ? -1 : 0) << c.name;
+        for (int waited = 0; MusicIsPlaying() == 1 && waited < 5000; waited += 10) {
+            WaitMs(10);
+        }
+        EXPECT_EQ(MusicIsPlaying(), 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace sdl_tests
