@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -216,6 +217,7 @@ int PlatformEnd() {
 int PumpWindowMessages() {
     sdlkit::presentIfPending();
     sdlkit::processEvents();
+    sdlkit::pollMusic();
     return state().closeRequested ? -1 : 0;
 }
 
