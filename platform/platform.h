@@ -75,8 +75,10 @@ int ReleaseAllImages(int flags);
 // --- Drawing (into the drawing screen; shown by PumpWindowMessages) ---------------------------
 
 Color RGBColor(int r, int g, int b);
-// Clears the whole drawing screen to black. While the window is in the background this waits,
-// handling events, until it is active again or asked to close (the game pauses).
+// Clears the whole drawing screen to black, and begins a frame: each frame is drawn whole from a
+// ClearFrame, and what was drawn before the last present is not kept. While the window is in
+// the background this waits, handling events, until it is active again or asked to close (the
+// game pauses).
 int ClearFrame();
 // fill 1 fills x1 <= x < x2, y1 <= y < y2; fill 0 draws the outline of that box. Swapped corners
 // are put in order; a box of no width or height draws nothing.

@@ -79,6 +79,7 @@ Color RGBColor(int r, int g, int b) {
 
 int ClearFrame() {
     sdlkit::waitWhileInBackground();
+    sdlkit::beginFrame();
     SDL_Renderer* renderer = penFor(RGBColor(0, 0, 0));
     if (renderer == nullptr) {
         return -1;
