@@ -109,3 +109,9 @@ extern "C" int png_image_begin_read_from_file(png_image* image, const char* file
     theProbe().note('I');
     return next(image, file);
 }
+
+extern "C" int png_image_begin_read_from_stdio(png_image* image, std::FILE* file) {
+    static auto next = real<int (*)(png_image*, std::FILE*)>("png_image_begin_read_from_stdio");
+    theProbe().note('I');
+    return next(image, file);
+}
