@@ -42,6 +42,14 @@ struct musicState {
     std::string wanted;  // started but still loading: it plays as soon as it is ready
     Mix_Music* current = nullptr;
     std::string currentPath;
+
+    // The program may end without PlatformEnd (the scene loop's end returns from main) while a
+    // load still runs: wait for it rather than end on a running thread.
+    ~musicState() {
+        for (auto& job : loading) {
+            job->worker.join();
+        }
+    }
 };
 
 musicState& music() {

@@ -3,6 +3,7 @@
 // pending start, and the last start wins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,19 @@ TEST_F(musicTest, TearingDownWaitsForALoadStillRunning) {
     EXPECT_TRUE(sdlkit::musicLoading());  // loaded afresh: the old load went with the mixer
     runUntilLoaded();
     EXPECT_EQ(MusicIsPlaying(), 1);
+}
+
+// The game can end by returning from main, with no PlatformEnd, right after a scene started its
+// music: the program must still end normally, not on a load thread left running.
+TEST_F(musicTest, TheProgramEndsCleanlyWhileALoadRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string note = write("note.mid", oneNoteMidi());
+    EXPECT_EXIT(
+        {
+            StartMusicFile(note.c_str(), 1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
