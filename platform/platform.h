@@ -133,9 +133,11 @@ int ReleaseAllSounds(int flags);
 // --- Music ----------------------------------------------------------------------------------
 
 // Replaces the current music and plays the file once in the background (MIDI as MIDI, MP3 as
-// streamed sound). type is accepted as the game passes it (1). -1 if it cannot be played.
+// streamed sound). type is accepted as the game passes it (1). -1 if it cannot be played. Never
+// holds up the frame: a file not played before may load in the background and start when ready;
+// if that load fails, the music ends as if it had played (MusicIsPlaying turns 0).
 int StartMusicFile(const char* file, int type);
-// 1 while the music sounds, 0 when it has ended or none was started.
+// 1 while the music sounds or is loading to start, 0 when it has ended or none was started.
 int MusicIsPlaying();
 // Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();
