@@ -2,6 +2,7 @@
 // holding up the frame that asked for it; a failed load ends as "not playing", a halt calls off a
 // pending start, and the last start wins.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +116,12 @@ TEST_F(musicTest, TearingDownWaitsForALoadStillRunning) {
     EXPECT_EQ(MusicIsPlaying(), 1);
 }
 
+// Ended through exit rather than killed by a signal (std::terminate aborts). The status itself
+// is left open: LeakSanitizer builds turn 0 into their own status when a library keeps memory.
+bool endedNormally(int status) {
+    return WIFEXITED(status);
+}
+
 // The game can end by returning from main, with no PlatformEnd, right after a scene started its
 // music: the program must still end normally, not on a load thread left running.
 TEST_F(musicTest, TheProgramEndsCleanlyWhileALoadRuns) {
@@ -125,7 +132,7 @@ TEST_F(musicTest, TheProgramEndsCleanlyWhileALoadRuns) {
             StartMusicFile(note.c_str(), 1);
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "");
+        endedNormally, "");
 }
 
 }  // namespace
