@@ -1,15 +1,20 @@
-// A probe preloaded in front of libSDL2 (LD_PRELOAD) that times every SDL_RenderPresent of an
-// unmodified program and writes the times, in milliseconds of CLOCK_MONOTONIC (the clock of
-// Python's time.monotonic), one a line, to the file named by PRESENT_PROBE_OUT when the program
-// ends.
+// A probe preloaded in front of libSDL2 (LD_PRELOAD) that watches an unmodified program: it
+// times every SDL_RenderPresent, every read of the mouse position, every music start and every
+// PNG picture load, and at exit writes them, with the peak resident memory, to the file named by
+// PRESENT_PROBE_OUT. Times are milliseconds of CLOCK_MONOTONIC (Python's time.monotonic).
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 struct SDL_Renderer;
+struct _Mix_Music;
+struct png_image;
 
 namespace {
 
@@ -19,18 +24,48 @@ double monotonicMs() {
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// Peak resident memory of this process, kB, from /proc/self/status; -1 when unknown.
+long peakResidentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kb = std::atol(line + 6);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kb;
+}
+
+// One line of the output: a kind letter and a time. P present, M mouse position read, S music
+// start, I picture load.
+struct event {
+    char kind;
+    double ms;
+};
+
 struct probe {
-    std::vector<double> presents;
-    probe() { presents.reserve(1 << 16); }
+    std::mutex lock;
+    std::vector<event> events;
+    probe() { events.reserve(1 << 18); }
+    void note(char kind) {
+        const double now = monotonicMs();
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back({kind, now});
+    }
     ~probe() {
         const char* path = std::getenv("PRESENT_PROBE_OUT");
         FILE* out = path ? std::fopen(path, "w") : nullptr;
         if (!out) {
             return;
         }
-        for (double t : presents) {
-            std::fprintf(out, "%.4f\n", t);
+        for (const event& e : events) {
+            std::fprintf(out, "%c %.4f\n", e.kind, e.ms);
         }
+        std::fprintf(out, "H %ld\n", peakResidentKb());
         std::fclose(out);
     }
 };
@@ -40,11 +75,43 @@ probe& theProbe() {
     return p;
 }
 
+template <typename fn>
+fn real(const char* name) {
+    return reinterpret_cast<fn>(dlsym(RTLD_NEXT, name));
+}
+
 }  // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    using presentFn = void (*)(SDL_Renderer*);
-    static auto real = reinterpret_cast<presentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    real(renderer);
-    theProbe().presents.push_back(monotonicMs());
+    static auto next = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+    next(renderer);
+    theProbe().note('P');
+}
+
+// QueryMousePos reads the position here after taking in pending events; QueryMouseButtons passes
+// no pointers and is not counted.
+extern "C" std::uint32_t SDL_GetMouseState(int* x, int* y) {
+    static auto next = real<std::uint32_t (*)(int*, int*)>("SDL_GetMouseState");
+    if (x != nullptr) {
+        theProbe().note('M');
+    }
+    return next(x, y);
+}
+
+extern "C" int Mix_PlayMusic(_Mix_Music* music, int loops) {
+    static auto next = real<int (*)(_Mix_Music*, int)>("Mix_PlayMusic");
+    theProbe().note('S');
+    return next(music, loops);
+}
+
+extern "C" int png_image_begin_read_from_file(png_image* image, const char* file) {
+    static auto next = real<int (*)(png_image*, const char*)>("png_image_begin_read_from_file");
+    theProbe().note('I');
+    return next(image, file);
+}
+
+extern "C" int png_image_begin_read_from_stdio(png_image* image, std::FILE* file) {
+    static auto next = real<int (*)(png_image*, std::FILE*)>("png_image_begin_read_from_stdio");
+    theProbe().note('I');
+    return next(image, file);
 }

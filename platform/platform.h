@@ -75,8 +75,10 @@ int ReleaseAllImages(int flags);
 // --- Drawing (into the drawing screen; shown by PumpWindowMessages) ---------------------------
 
 Color RGBColor(int r, int g, int b);
-// Clears the whole drawing screen to black. While the window is in the background this waits,
-// handling events, until it is active again or asked to close (the game pauses).
+// Clears the whole drawing screen to black, and begins a frame: each frame is drawn whole from a
+// ClearFrame, and what was drawn before the last present is not kept. While the window is in
+// the background this waits, handling events, until it is active again or asked to close (the
+// game pauses).
 int ClearFrame();
 // fill 1 fills x1 <= x < x2, y1 <= y < y2; fill 0 draws the outline of that box. Swapped corners
 // are put in order; a box of no width or height draws nothing.
@@ -131,9 +133,11 @@ int ReleaseAllSounds(int flags);
 // --- Music ----------------------------------------------------------------------------------
 
 // Replaces the current music and plays the file once in the background (MIDI as MIDI, MP3 as
-// streamed sound). type is accepted as the game passes it (1). -1 if it cannot be played.
+// streamed sound). type is accepted as the game passes it (1). -1 if it cannot be played. Never
+// holds up the frame: a file not played before may load in the background and start when ready;
+// if that load fails, the music ends as if it had played (MusicIsPlaying turns 0).
 int StartMusicFile(const char* file, int type);
-// 1 while the music sounds, 0 when it has ended or none was started.
+// 1 while the music sounds or is loading to start, 0 when it has ended or none was started.
 int MusicIsPlaying();
 // Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();

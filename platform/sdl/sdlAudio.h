@@ -8,5 +8,7 @@ extern bool audioUp;  // the mixer is open (on a real device or the silent one)
 
 void openMusic();   // after the mixer opens: decoders and the MIDI soundfont
 void closeMusic();  // before it closes: halts and frees all music
+// Once a frame on the main thread: starts music whose load has finished on the worker.
+void pollMusic();
 
 }  // namespace sdlkit

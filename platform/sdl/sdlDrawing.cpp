@@ -79,6 +79,7 @@ Color RGBColor(int r, int g, int b) {
 
 int ClearFrame() {
     sdlkit::waitWhileInBackground();
+    sdlkit::beginFrame();
     SDL_Renderer* renderer = penFor(RGBColor(0, 0, 0));
     if (renderer == nullptr) {
         return -1;
@@ -96,7 +97,12 @@ int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
     if (box.w == 0 || box.h == 0) {
         return 0;  // SDL would still draw a line for an empty box
     }
-    if (fill != 0) {
+    const auto& s = sdlkit::state();
+    const bool wholeScreen = box.x <= 0 && box.y <= 0 && box.x + box.w >= s.screenWidth &&
+                             box.y + box.h >= s.screenHeight;
+    if (fill != 0 && wholeScreen) {
+        SDL_RenderClear(renderer);  // the same opaque pixels; a clear is far cheaper than a fill
+    } else if (fill != 0) {
         SDL_RenderFillRect(renderer, &box);
     } else {
         SDL_RenderDrawRect(renderer, &box);

@@ -2,9 +2,11 @@
 // handle table, and drawn centred, scaled and turned, or stretched over four corners.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
@@ -18,7 +20,54 @@ struct picture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    // The parts that are not wholly transparent, as runs of tiles; empty when that is all of it.
+    // Drawn blended and unscaled, only these need drawing: the frame picture drawn over every
+    // frame is a thin border round an empty middle, which a software renderer would otherwise
+    // blend pixel by pixel.
+    std::vector<SDL_Rect> visibleRuns;
 };
+
+constexpr int tileSide = 32;
+
+bool tileVisible(const kit::rgbaPicture& p, int left, int top) {
+    for (int y = top; y < std::min(top + tileSide, p.height); ++y) {
+        for (int x = left; x < std::min(left + tileSide, p.width); ++x) {
+            if (p.pixels[(static_cast<std::size_t>(y) * p.width + x) * 4 + 3] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<SDL_Rect> findVisibleRuns(const kit::rgbaPicture& p) {
+    std::vector<SDL_Rect> runs;
+    bool anyHidden = false;
+    for (int top = 0; top < p.height; top += tileSide) {
+        const int h = std::min(tileSide, p.height - top);
+        for (int left = 0; left < p.width; left += tileSide) {
+            if (!tileVisible(p, left, top)) {
+                anyHidden = true;
+                continue;
+            }
+            const int w = std::min(tileSide, p.width - left);
+            SDL_Rect* last = runs.empty() ? nullptr : &runs.back();
+            if (last != nullptr && last->y == top && last->x + last->w == left) {
+                last->w += w;  // one call for a row of neighbouring tiles
+            } else {
+                runs.push_back(SDL_Rect{left, top, w, h});
+            }
+        }
+    }
+    return anyHidden ? runs : std::vector<SDL_Rect>{};
+}
+
+// True when the four corners put the picture on the screen unscaled and unturned.
+bool placedAsItIs(const picture& pic, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                  int y4) {
+    return y1 == y2 && x2 == x3 && y3 == y4 && x4 == x1 && x2 - x1 == pic.width &&
+           y4 - y1 == pic.height;
+}
 
 // Handles count up and are never reused, so a stale handle finds nothing instead of a newer
 // picture.
@@ -78,7 +127,8 @@ int LoadImageFile(const char* file, int /*flags*/) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     auto& table = pictures();
     const int handle = table.nextHandle++;
-    table.byHandle[handle] = picture{texture, decoded.width, decoded.height};
+    table.byHandle[handle] =
+        picture{texture, decoded.width, decoded.height, findVisibleRuns(decoded)};
     return handle;
 }
 
@@ -134,6 +184,14 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
     const picture* pic = pictureToDraw(image, trans);
     if (pic == nullptr) {
         return -1;
+    }
+    if (trans != 0 && !pic->visibleRuns.empty() &&
+        placedAsItIs(*pic, x1, y1, x2, y2, x3, y3, x4, y4)) {
+        for (const SDL_Rect& run : pic->visibleRuns) {
+            const SDL_Rect dest{x1 + run.x, y1 + run.y, run.w, run.h};
+            SDL_RenderCopy(state().renderer, pic->texture, &run, &dest);
+        }
+        return 0;
     }
     const SDL_Vertex corners[4] = {texturedVertex(x1, y1, 0, 0), texturedVertex(x2, y2, 1, 0),
                                    texturedVertex(x3, y3, 1, 1), texturedVertex(x4, y4, 0, 1)};

@@ -26,6 +26,7 @@ struct kitState {
     bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
     bool inBackground = false;    // the window lost the input focus: the game pauses
     bool framePending = false;    // something was drawn since the last present
+    bool direct = false;          // this frame is drawn straight into the window (shown unscaled)
     unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
 
     int latchedButtons = 0;  // MouseLeft/Right/Middle pressed since the last QueryMouseButtons
@@ -44,6 +45,9 @@ void processEvents();
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).
 void refreshView();
+// At each ClearFrame: a frame shown unscaled is drawn straight into the window, which spares a
+// full-screen copy per frame; any other goes to the drawing screen, to be scaled when shown.
+void beginFrame();
 // Marks the drawing screen as changed; every drawing operation calls it.
 void markDrawn();
 // While the window is in the background, waits handling events until it is active again or

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -27,5 +28,10 @@ int mixerVolume(int volume);
 
 // The cell height in pixels of a font handle, or -1.
 int fontCellHeight(int font);
+
+// True while a music file is being loaded off the main thread (until the main thread takes it in).
+bool musicLoading();
+// The file of the music playing, or waiting for its load to start playing; "" when none.
+std::string musicPlaying();
 
 }  // namespace sdlkit

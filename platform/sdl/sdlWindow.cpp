@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -44,16 +45,29 @@ void updateView() {
     SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+// Where drawing lands in this frame.
+SDL_Texture* drawingTarget() {
+    auto& s = state();
+    return s.direct ? nullptr : s.screen;
+}
+
+bool shownAsItIs(const kitState& s) {
+    return s.drawableW == s.screenWidth && s.drawableH == s.screenHeight && s.view.x == 0 &&
+           s.view.y == 0 && s.view.w == s.screenWidth && s.view.h == s.screenHeight;
+}
+
 void present() {
     auto& s = state();
-    SDL_SetRenderTarget(s.renderer, nullptr);
-    updateView();
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
-    SDL_RenderCopy(s.renderer, s.screen, nullptr, &dest);
+    if (!s.direct) {
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        updateView();
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+        const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
+        SDL_RenderCopy(s.renderer, s.screen, nullptr, &dest);
+    }
     SDL_RenderPresent(s.renderer);
-    SDL_SetRenderTarget(s.renderer, s.screen);
+    SDL_SetRenderTarget(s.renderer, drawingTarget());
     s.framePending = false;
     ++s.framesShown;
 }
@@ -73,7 +87,17 @@ void refreshView() {
     if (s.up) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
-        SDL_SetRenderTarget(s.renderer, s.screen);
+        SDL_SetRenderTarget(s.renderer, drawingTarget());
+    }
+}
+
+void beginFrame() {
+    auto& s = state();
+    if (s.up) {
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        updateView();
+        s.direct = shownAsItIs(s);
+        SDL_SetRenderTarget(s.renderer, drawingTarget());
     }
 }
 
@@ -109,7 +133,7 @@ bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h) {
     argb.assign(static_cast<std::size_t>(w) * h, 0);
     const bool read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                            argb.data(), w * 4) == 0;
-    SDL_SetRenderTarget(s.renderer, s.screen);
+    SDL_SetRenderTarget(s.renderer, drawingTarget());
     return read;
 }
 
@@ -150,7 +174,7 @@ int PlatformInit() {
     if (s.up) {
         return 0;
     }
-    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = false;
+    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
@@ -216,6 +240,7 @@ int PlatformEnd() {
 int PumpWindowMessages() {
     sdlkit::presentIfPending();
     sdlkit::processEvents();
+    sdlkit::pollMusic();
     return state().closeRequested ? -1 : 0;
 }
 

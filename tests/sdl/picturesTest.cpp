@@ -140,5 +140,38 @@ TEST_F(picturesTest, FourCornersStretchOverTheWholeScreen) {
     EXPECT_EQ(pixel(799, 599), blue);
 }
 
+// A frame picture's empty middle is skipped when it is drawn unscaled: what shows must be the same
+// as drawing all of it, a half-transparent pixel alone in the middle included.
+TEST_F(picturesTest, AnUnscaledFramePictureDrawsAsAWholeOne) {
+    constexpr int w = 128, h = 96;  // four by three tiles of the kit's skipping
+    std::vector<std::uint32_t> argb(w * h, 0x00000000u);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
+                argb[y * w + x] = red;
+            }
+        }
+    }
+    argb[40 * w + 40] = 0x8000FF00u;  // a half-transparent green dot in a middle tile
+    const int image = load(w, h, argb);
+    const auto drawOver = [&](bool fourCorners) {
+        ClearFrame();
+        DrawRectangle(0, 0, 800, 600, RGBColor(255, 255, 255), 1);
+        if (fourCorners) {
+            DrawImageFourCorners(100, 50, 100 + w, 50, 100 + w, 50 + h, 100, 50 + h, image, 1);
+        } else {
+            DrawImageCentered(100 + w / 2, 50 + h / 2, 1.0, 0.0, image, 1, 0);
+        }
+        return screen();
+    };
+    const std::vector<std::uint32_t> whole = drawOver(false);
+    const std::vector<std::uint32_t> skipping = drawOver(true);
+    EXPECT_EQ(pixel(100, 50), red);
+    EXPECT_EQ(pixel(100 + w - 1, 50 + h - 1), red);
+    EXPECT_EQ(pixel(100 + 80, 50 + 40), white);  // the empty middle shows what lies below
+    EXPECT_NE(pixel(140, 90), white);            // the dot is not lost with its empty tile-mates
+    EXPECT_TRUE(whole == skipping);
+}
+
 }  // namespace
 }  // namespace sdl_tests

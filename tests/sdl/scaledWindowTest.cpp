@@ -14,8 +14,10 @@ class scaledWindowTest : public sdlKitTest {
         SDL_SetWindowSize(sdlkit::window(), w, h);
         PumpWindowMessages();
     }
-    // Draws a white screen with a red top-left pixel, shows it and reads the window.
+    // Draws a white screen with a red top-left pixel, shows it and reads the window. The frame
+    // begins with ClearFrame, as every frame of the game does.
     std::vector<std::uint32_t> showMarkedFrame(int& w, int& h) {
+        ClearFrame();
         DrawRectangle(0, 0, 800, 600, RGBColor(255, 255, 255), 1);
         DrawRectangle(0, 0, 1, 1, RGBColor(255, 0, 0), 1);
         PumpWindowMessages();

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Turns the measurements of bench/run into one table with the floor beside the game, and the
+frame periods into a file for the plot. Usage: report.py <out dir>"""
+import json
+import os
+import sys
+
+out_dir = sys.argv[1]
+AROUND_MS = 1000  # "the seconds around" a scene change or music start
+
+
+def percentile(values, q):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(q * (len(ordered) - 1) + 0.5))] if ordered else float("nan")
+
+
+def periods(presents, window=None):
+    pairs = zip(presents, presents[1:])
+    return [b - a for a, b in pairs if window is None or (a >= window[0] and b <= window[1])]
+
+
+def latencies(presents, reads):
+    """For each present, the time since the last mouse position read of its frame."""
+    result, r = [], 0
+    for before, present in zip(presents, presents[1:]):
+        last = None
+        while r < len(reads) and reads[r] <= present:
+            if reads[r] > before:
+                last = reads[r]
+            r += 1
+        if last is not None:
+            result.append(present - last)
+    return result
+
+
+def scene_changes(pictures):
+    """The first picture load of each burst: a scene setting itself up."""
+    return [t for i, t in enumerate(pictures) if i == 0 or t - pictures[i - 1] > AROUND_MS]
+
+
+def longest_around(presents, t, changes):
+    """The longest frame within a second of t, leaving out the periods across scene changes."""
+    spans = [b - a for a, b in zip(presents, presents[1:])
+             if b >= t - AROUND_MS and a <= t + AROUND_MS and not any(a <= c <= b for c in changes)]
+    return max(spans) if spans else float("nan")
+
+
+def across(presents, t):
+    """The period during which t happened."""
+    return next((b - a for a, b in zip(presents, presents[1:]) if a <= t <= b), float("nan"))
+
+
+def inside_scenes(presents, changes):
+    """Frame periods, leaving out the one period across each scene change (the leaving scene's
+    last wait and the next one's set-up)."""
+    spans = []
+    for a, b in zip(presents[5:], presents[6:]):
+        if not any(a <= c <= b for c in changes):
+            spans.append(b - a)
+    return spans
+
+
+def frame_costs():
+    rows = {}
+    for kit in ("headless", "sdl"):
+        path = os.path.join(out_dir, f"frames-{kit}.json")
+        if os.path.exists(path):
+            for b in json.load(open(path))["benchmarks"]:
+                rows.setdefault(b["name"].split("/")[0], {})[kit] = b
+    return rows
+
+
+def main():
+    data = json.load(open(os.path.join(out_dir, "pacing.json")))
+    floor, game = data["floor"], data["game"]
+    fp, gp = periods(floor["presents"], floor["steady"]), periods(game["presents"], game["steady"])
+    with open(os.path.join(out_dir, "periods.txt"), "w") as f:
+        for name, values in (("floor", fp), ("game", gp)):
+            f.write(f"# {name}\n" + "".join(f"{v:.4f}\n" for v in values) + "\n\n")
+    lat = latencies(game["presents"], game["mouse"])
+    changes = scene_changes(game["pictures"])[1:]  # the first burst is start-up
+    inside = inside_scenes(game["presents"], changes)
+    row = "| {:<44} | {:>10} | {:>10} | {:<22} |"
+    print(row.format("figure", "floor", "game", "target"))
+    print(row.format("-" * 44, "-" * 10, "-" * 10, "-" * 22))
+    line = lambda name, f, g, target: print(row.format(name, f, g, target))
+    ms = lambda v: f"{v:.3f}"
+    line("frames measured (steady part)", len(fp), len(gp), ">= 1000")
+    line("frame period p50 (ms)", ms(percentile(fp, .5)), ms(percentile(gp, .5)), "16.00 +- 0.05")
+    line("frame period p99 (ms)", ms(percentile(fp, .99)), ms(percentile(gp, .99)),
+         f"<= {percentile(fp, .99) + 0.5:.3f} (floor + 0.5)")
+    line("frame period max (ms)", ms(max(fp)), ms(max(gp)), "")
+    line("CPU (% of one core)", f"{100 * floor['cpu']:.1f}", f"{100 * game['cpu']:.1f}",
+         f"<= {150 * floor['cpu']:.1f} (1.5 x floor)")
+    line("exec to first frame (ms)", ms(floor["start_ms"]), ms(game["start_ms"]), "< 250")
+    line("peak resident memory (MB)", f"{floor['peak_kb'] / 1024:.1f}",
+         f"{game['peak_kb'] / 1024:.1f}", "< 80")
+    line("mouse read to present p50 (ms)", "-", ms(percentile(lat, .5)), "<= 2")
+    line("mouse read to present p99 (ms)", "-", ms(percentile(lat, .99)), "<= 4")
+    line("longest frame inside a scene, whole loop (ms)", "-", ms(max(inside)), "<= 20")
+    at = lambda t: f"{(t - game['presents'][0]) / 1000:.1f} s"
+    for t in changes:
+        line(f"scene change @{at(t)}: the frame across it", "-", ms(across(game["presents"], t)),
+             "(set-up; see the doc)")
+        line(f"scene change @{at(t)}: longest other +-1 s", "-",
+             ms(longest_around(game["presents"], t, changes)), "<= 20")
+    for t in game["music"]:
+        line(f"music start @{at(t)}: longest frame +-1 s", "-",
+             ms(longest_around(game["presents"], t, changes)), "<= 20")
+    print()
+    costs = frame_costs()
+    if costs:
+        print(row.format("frame cost, mean (p99) in us", "headless", "SDL sw", ""))
+        print(row.format("-" * 44, "-" * 10, "-" * 10, "-" * 22))
+        for name, kits in costs.items():
+            cell = lambda k: (f"{kits[k]['real_time']:.0f} ({kits[k]['p99_us']:.0f})" if k in kits else "-")
+            line(name, cell("headless"), cell("sdl"), "")
+    print(f"\nexit status of the game: {game['status']}")
+
+
+main()
