@@ -192,6 +192,17 @@ std::string stepName(const ::testing::TestParamInfo<hiScoreSeam::saveStep>& info
     return names[static_cast<int>(info.param)];
 }
 
+}  // namespace
+
+// Names the step in test listings instead of its raw bytes.
+namespace hiScoreSeam {
+void PrintTo(saveStep step, std::ostream* out) {
+    *out << stepName(::testing::TestParamInfo<saveStep>(step, 0));
+}
+}  // namespace hiScoreSeam
+
+namespace {
+
 INSTANTIATE_TEST_SUITE_P(
     steps, hiScoreFailedStepTest,
     ::testing::Values(hiScoreSeam::saveStep::open, hiScoreSeam::saveStep::write,
