@@ -28,27 +28,29 @@ TEST_F(badFilesTest, PicturesLoadUpToTheLongestSideAndBiggerCutOrCorruptFilesAre
     }
 }
 
-// MP3 files that hold no frame are refused. A file that starts like MIDI is taken on its first
-// bytes and read by the synthesizer only as it plays: garbage or a track cut short then plays
-// nothing and ends by itself (FluidSynth says why on stderr). Nothing is left playing either way.
+// Music loads off the main thread, so a file that can be opened is taken at once and counts as
+// playing while it loads: garbage, an empty file or a MIDI track cut short then plays nothing
+// and ends by itself (FluidSynth says why on stderr). Only a file that cannot be opened is
+// refused at once. Nothing is left playing either way.
 TEST_F(badFilesTest, MusicThatIsNotMusicIsRefusedOrEndsByItself) {
     const std::string cutMidi = std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\x10\0", 22);
     const struct {
         const char* name;
         std::string bytes;
-        bool refused;
-    } cases[] = {{"text.mp3", "not a sound at all\n", true},
-                 {"empty.mp3", "", true},
-                 {"text.mid", "MThd, then nothing a player could read\n", false},
-                 {"cut.mid", cutMidi + "\x00\x90\x3C", false}};
+    } cases[] = {{"text.mp3", "not a sound at all\n"},
+                 {"empty.mp3", ""},
+                 {"text.mid", "MThd, then nothing a player could read\n"},
+                 {"cut.mid", cutMidi + "\x00\x90\x3C"}};
     for (const auto& c : cases) {
         testing_support::writeBytes(dir.file(c.name), c.bytes);
-        EXPECT_EQ(StartMusicFile(dir.file(c.name).c_str(), 1), c.refused ? -1 : 0) << c.name;
+        EXPECT_EQ(StartMusicFile(dir.file(c.name).c_str(), 1), 0) << c.name;
         for (int waited = 0; MusicIsPlaying() == 1 && waited < 5000; waited += 10) {
             WaitMs(10);
         }
         EXPECT_EQ(MusicIsPlaying(), 0) << c.name;
     }
+    EXPECT_EQ(StartMusicFile(dir.file("missing.mp3").c_str(), 1), -1);
+    EXPECT_EQ(MusicIsPlaying(), 0);
 }
 
 }  // namespace
