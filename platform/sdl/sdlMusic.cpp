@@ -96,6 +96,8 @@ void startLoading(const std::string& path) {
     loadJob* raw = job.get();
     raw->worker = std::thread([raw] {
         raw->result = Mix_LoadMUS(raw->path.c_str());
+        // SDL keeps per-thread data (its error text) that only its own threads free on exit.
+        SDL_TLSCleanup();
         raw->done.store(true, std::memory_order_release);
     });
     music().loading.push_back(std::move(job));
