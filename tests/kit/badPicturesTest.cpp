@@ -12,20 +12,7 @@ namespace {
 TEST(headlessPictures, loadUpToTheLongestSideAndRefuseBiggerCutOrCorruptFiles) {
     headless::reset();
     const testing_support::scratchDir dir(false);
-    int loaded = 0;
-    for (const auto& c : testing_support::writePictureCases(dir.path())) {
-        const int image = LoadImageFile(c.file.c_str(), 0);
-        int w = -1, h = -1;
-        if (c.width == 0) {
-            EXPECT_EQ(image, -1) << c.file;
-            continue;
-        }
-        ++loaded;
-        ASSERT_NE(image, -1) << c.file;
-        EXPECT_EQ(QueryImageSize(image, &w, &h), 0);
-        EXPECT_EQ(w, c.width) << c.file;
-        EXPECT_EQ(h, c.height) << c.file;
-    }
+    const int loaded = testing_support::expectPictureCasesLoadAsTheyShould(dir.path());
     EXPECT_EQ(headless::liveImages(), loaded);
 }
 

@@ -14,18 +14,7 @@ namespace {
 using badFilesTest = sdlKitTest;
 
 TEST_F(badFilesTest, PicturesLoadUpToTheLongestSideAndBiggerCutOrCorruptFilesAreRefused) {
-    for (const auto& c : testing_support::writePictureCases(dir.path())) {
-        const int image = LoadImageFile(c.file.c_str(), 0);
-        int w = -1, h = -1;
-        if (c.width == 0) {
-            EXPECT_EQ(image, -1) << c.file;
-            continue;
-        }
-        ASSERT_NE(image, -1) << c.file;
-        EXPECT_EQ(QueryImageSize(image, &w, &h), 0);
-        EXPECT_EQ(w, c.width) << c.file;
-        EXPECT_EQ(h, c.height) << c.file;
-    }
+    testing_support::expectPictureCasesLoadAsTheyShould(dir.path());
 }
 
 // Music loads off the main thread, so a file that can be opened is taken at once and counts as

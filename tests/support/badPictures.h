@@ -3,6 +3,8 @@
 // corrupted picture.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +59,26 @@ inline std::vector<pictureCase> writePictureCases(const std::string& folder) {
             {at + "claimsHuge.png", 0, 0},
             {at + "cut.png", 0, 0},
             {at + "corrupt.png", 0, 0}};
+}
+
+// Writes the cases into the folder and loads each through the kit the test links: the refused
+// ones give -1, the others their true size. Returns how many loaded.
+inline int expectPictureCasesLoadAsTheyShould(const std::string& folder) {
+    int loaded = 0;
+    for (const pictureCase& c : writePictureCases(folder)) {
+        const int image = LoadImageFile(c.file.c_str(), 0);
+        if (c.width == 0) {
+            EXPECT_EQ(image, -1) << c.file;
+            continue;
+        }
+        ++loaded;
+        int w = -1, h = -1;
+        EXPECT_NE(image, -1) << c.file;
+        EXPECT_EQ(QueryImageSize(image, &w, &h), 0) << c.file;
+        EXPECT_EQ(w, c.width) << c.file;
+        EXPECT_EQ(h, c.height) << c.file;
+    }
+    return loaded;
 }
 
 }  // namespace testing_support
