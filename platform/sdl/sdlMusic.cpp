@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +96,12 @@ void startLoading(const std::string& path) {
     job->path = path;
     loadJob* raw = job.get();
     raw->worker = std::thread([raw] {
-        raw->result = Mix_LoadMUS(raw->path.c_str());
+        // One load at a time: the mixer's decoders are not safe to set up from two threads.
+        static std::mutex oneLoadAtATime;
+        {
+            const std::lock_guard<std::mutex> lock(oneLoadAtATime);
+            raw->result = Mix_LoadMUS(raw->path.c_str());
+        }
         // SDL keeps per-thread data (its error text) that only its own threads free on exit.
         SDL_TLSCleanup();
         raw->done.store(true, std::memory_order_release);
