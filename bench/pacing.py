@@ -9,7 +9,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 zuvelo, floor_program, probe, source, out_dir = map(os.path.abspath, sys.argv[1:6])
@@ -32,25 +31,24 @@ def xdotool(*args):
 
 
 class mover:
-    """Moves the mouse over the window in a slow circle, as a player would, until stopped."""
+    """Moves the mouse over the window in a slow circle, as a player would, until stopped. One
+    xdotool process plays the whole path: starting a process for every step would load the two
+    cores and the X server more than the programs being measured do."""
 
-    def __init__(self, window):
-        self.window, self.running = window, True
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
+    STEP_SECONDS = 0.1
 
-    def run(self):
-        step = 0
-        while self.running:
+    def __init__(self, window, seconds):
+        path = []
+        for step in range(int(seconds / self.STEP_SECONDS) + 1):
             x = 400 + (step % 40 - 20) * 8
             y = 300 + ((step // 40) % 2 * 2 - 1) * 80
-            xdotool("mousemove", "--window", self.window, str(x), str(y))
-            step += 1
-            time.sleep(0.1)
+            path += ["mousemove", "--window", window, str(x), str(y), "sleep", str(self.STEP_SECONDS)]
+        self.process = subprocess.Popen(["xdotool", *path], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
 
     def stop(self):
-        self.running = False
-        self.thread.join()
+        self.process.terminate()
+        self.process.wait()
 
 
 def window_of(name):
@@ -79,7 +77,7 @@ def run_floor(work):
     env = dict(os.environ, LD_PRELOAD=probe, PRESENT_PROBE_OUT=out)
     exec_ms = time.monotonic() * 1000
     proc = subprocess.Popen([floor_program, str(FLOOR_FRAMES)], env=env)
-    wiggle = mover(window_of("Floor"))
+    wiggle = mover(window_of("Floor"), FLOOR_FRAMES * 0.016)
     time.sleep(2)
     cpu, steady = steady_cpu(proc.pid, FLOOR_FRAMES * 0.016 - 5)
     wiggle.stop()
@@ -104,7 +102,7 @@ def run_game(work):
     window = window_of("Zuvelo")
     time.sleep(3)                      # the title
     click(window, START_AT)
-    wiggle = mover(window)
+    wiggle = mover(window, GAME_SECONDS)
     time.sleep(3)                      # into the game, past its set-up
     cpu, steady = steady_cpu(proc.pid, GAME_SECONDS - 8)
     wiggle.stop()

@@ -47,11 +47,13 @@ int SetCursorVisible(int show);
 // The cursor in client pixels of the 800 x 600 picture; may lie outside it. The freshest
 // position: pending events are taken in first.
 int QueryMousePos(int* x, int* y);
-// Bit mask of MouseLeft, MouseRight, MouseMiddle: a button counts as held when it is held now or
-// was pressed since the previous call, so a click shorter than a frame is never lost.
+// Bit mask of MouseLeft, MouseRight, MouseMiddle: a button counts as held when it is held or was
+// pressed since the previous call, so a click shorter than a frame is never lost. Held as of the
+// last time events were taken in (PumpWindowMessages, WaitMs, QueryMousePos).
 int QueryMouseButtons();
-// 1 while the key is held or was pressed since the previous call for it, else 0. While the window
-// is in the background this waits, handling events, until it is active again or asked to close.
+// 1 while the key is held or was pressed since the previous call for it, else 0, as of the last
+// time events were taken in. While the window is in the background this waits, handling events,
+// until it is active again or asked to close.
 int KeyIsDown(int code);
 
 // --- Time -----------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The SDL kit's mouse and keyboard: the freshest cursor position, and button and key presses
-// latched between queries so that a tap shorter than a frame is never lost.
+// latched between queries so that a tap shorter than a frame is never lost. Only the position
+// takes in pending events: buttons and keys were taken in by the frame's PumpWindowMessages a
+// moment before, and each pass over the window system's queue costs the frame time.
 #include <SDL.h>
 
 #include "platform/platform.h"
@@ -29,7 +31,6 @@ int QueryMouseButtons() {
     if (!s.up) {
         return 0;
     }
-    sdlkit::processEvents();
     const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
     int buttons = s.latchedButtons;
     s.latchedButtons = 0;
@@ -51,7 +52,6 @@ int KeyIsDown(int code) {
         return 0;
     }
     sdlkit::waitWhileInBackground();
-    sdlkit::processEvents();
     if (code != KeyEscape) {
         return 0;
     }

@@ -40,6 +40,23 @@ bool tileVisible(const kit::rgbaPicture& p, int left, int top) {
     return false;
 }
 
+// Joins each run to the one right above it when they span the same columns: a border down the
+// side is then one call instead of one a row, and every call costs the frame's own time.
+std::vector<SDL_Rect> stackRuns(const std::vector<SDL_Rect>& rowRuns) {
+    std::vector<SDL_Rect> stacked;
+    for (const SDL_Rect& run : rowRuns) {
+        auto above = std::find_if(stacked.begin(), stacked.end(), [&run](const SDL_Rect& r) {
+            return r.x == run.x && r.w == run.w && r.y + r.h == run.y;
+        });
+        if (above != stacked.end()) {
+            above->h += run.h;
+        } else {
+            stacked.push_back(run);
+        }
+    }
+    return stacked;
+}
+
 std::vector<SDL_Rect> findVisibleRuns(const kit::rgbaPicture& p) {
     std::vector<SDL_Rect> runs;
     bool anyHidden = false;
@@ -59,7 +76,7 @@ std::vector<SDL_Rect> findVisibleRuns(const kit::rgbaPicture& p) {
             }
         }
     }
-    return anyHidden ? runs : std::vector<SDL_Rect>{};
+    return anyHidden ? stackRuns(runs) : std::vector<SDL_Rect>{};
 }
 
 // True when the four corners put the picture on the screen unscaled and unturned.

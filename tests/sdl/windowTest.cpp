@@ -76,6 +76,7 @@ TEST_F(windowTest, AClickBetweenQueriesIsReportedOnce) {
         EXPECT_EQ(QueryMouseButtons(), 0);
         pushButton(SDL_MOUSEBUTTONDOWN, button);
         pushButton(SDL_MOUSEBUTTONUP, button);
+        PumpWindowMessages();
         EXPECT_EQ(QueryMouseButtons(), bit);
         EXPECT_EQ(QueryMouseButtons(), 0);
     }
@@ -84,10 +85,12 @@ TEST_F(windowTest, AClickBetweenQueriesIsReportedOnce) {
 TEST_F(windowTest, AnEscapeTapBetweenQueriesIsReportedOnce) {
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     pushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    PumpWindowMessages();
     EXPECT_EQ(KeyIsDown(2), 0);  // only Escape has a code
     EXPECT_EQ(KeyIsDown(KeyEscape), 1);
     EXPECT_EQ(KeyIsDown(KeyEscape), 0);
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    PumpWindowMessages();
     EXPECT_EQ(KeyIsDown(KeyEscape), 0);
 }
 
