@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,8 @@ SDL_Renderer* penFor(Color color) {
     sdlkit::markDrawn();
     return renderer;
 }
+
+constexpr std::size_t maxKeptDiscs = 256;  // a caller drawing every size cannot grow it forever
 
 // floor(sqrt(n)) exactly, for n >= 0.
 int isqrt(long long n) {
@@ -118,8 +121,22 @@ int DrawDisc(int x, int y, int r, Color color, int fill) {
     if (renderer == nullptr) {
         return -1;
     }
-    const auto spans = discSpans(x, y, r, fill != 0);
-    SDL_RenderFillRects(renderer, spans.data(), static_cast<int>(spans.size()));
+    // Every bullet and round target is one of a few sizes: their rows are worked out once.
+    static std::map<std::pair<int, bool>, std::vector<SDL_Rect>> shapes;
+    static std::vector<SDL_Rect> placed;
+    if (shapes.size() >= maxKeptDiscs) {
+        shapes.clear();
+    }
+    auto [shape, added] = shapes.try_emplace({r, fill != 0});
+    if (added) {
+        shape->second = discSpans(0, 0, r, fill != 0);
+    }
+    placed.assign(shape->second.begin(), shape->second.end());
+    for (SDL_Rect& span : placed) {
+        span.x += x;
+        span.y += y;
+    }
+    SDL_RenderFillRects(renderer, placed.data(), static_cast<int>(placed.size()));
     return 0;
 }
 

@@ -101,12 +101,21 @@ void refreshView() {
 
 void beginFrame() {
     auto& s = state();
-    if (s.up) {
+    if (!s.up) {
+        return;
+    }
+    // Most frames the window is as it was: its own record of its size says so without going
+    // through the renderer, whose target would have to change twice to ask. Resizes are
+    // measured when their events arrive; this catches any that came without one.
+    int pixelsW = 0;
+    int pixelsH = 0;
+    SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
+    if (pixelsW != s.drawableW || pixelsH != s.drawableH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
-        s.direct = shownAsItIs(s);
-        SDL_SetRenderTarget(s.renderer, drawingTarget());
     }
+    s.direct = shownAsItIs(s);
+    SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
 }
 
 void markDrawn() {
