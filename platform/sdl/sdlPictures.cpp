@@ -25,6 +25,9 @@ struct picture {
     // frame is a thin border round an empty middle, which a software renderer would otherwise
     // blend pixel by pixel.
     std::vector<SDL_Rect> visibleRuns;
+    // Every pixel wholly opaque: blending it would give the same pixels as copying, at several
+    // times the cost in a software renderer.
+    bool opaque = false;
 };
 
 constexpr int tileSide = 32;
@@ -79,11 +82,19 @@ std::vector<SDL_Rect> findVisibleRuns(const kit::rgbaPicture& p) {
     return anyHidden ? stackRuns(runs) : std::vector<SDL_Rect>{};
 }
 
-// True when the four corners put the picture on the screen unscaled and unturned.
-bool placedAsItIs(const picture& pic, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
-                  int y4) {
-    return y1 == y2 && x2 == x3 && y3 == y4 && x4 == x1 && x2 - x1 == pic.width &&
-           y4 - y1 == pic.height;
+bool allOpaque(const kit::rgbaPicture& p) {
+    for (std::size_t i = 3; i < p.pixels.size(); i += 4) {
+        if (p.pixels[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the picture's rows stay rows of the screen: placed, stretched and perhaps mirrored,
+// but not turned.
+bool alongTheAxes(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    return y1 == y2 && x2 == x3 && y3 == y4 && x4 == x1 && x1 != x2 && y1 != y4;
 }
 
 // Handles count up and are never reused, so a stale handle finds nothing instead of a newer
@@ -111,8 +122,8 @@ const picture* pictureToDraw(int image, int trans) {
     }
     const picture* pic = findPicture(image);
     if (pic != nullptr) {
-        SDL_SetTextureBlendMode(pic->texture,
-                                trans != 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const bool blend = trans != 0 && !pic->opaque;
+        SDL_SetTextureBlendMode(pic->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         sdlkit::markDrawn();
     }
     return pic;
@@ -144,8 +155,8 @@ int LoadImageFile(const char* file, int /*flags*/) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     auto& table = pictures();
     const int handle = table.nextHandle++;
-    table.byHandle[handle] =
-        picture{texture, decoded.width, decoded.height, findVisibleRuns(decoded)};
+    table.byHandle[handle] = picture{texture, decoded.width, decoded.height,
+                                     findVisibleRuns(decoded), allOpaque(decoded)};
     return handle;
 }
 
@@ -202,17 +213,33 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
     if (pic == nullptr) {
         return -1;
     }
-    if (trans != 0 && !pic->visibleRuns.empty() &&
-        placedAsItIs(*pic, x1, y1, x2, y2, x3, y3, x4, y4)) {
-        for (const SDL_Rect& run : pic->visibleRuns) {
-            const SDL_Rect dest{x1 + run.x, y1 + run.y, run.w, run.h};
-            SDL_RenderCopy(state().renderer, pic->texture, &run, &dest);
+    if (alongTheAxes(x1, y1, x2, y2, x3, y3, x4, y4)) {
+        // A plain copy, which a software renderer does row by row instead of pixel by pixel
+        // through triangles.
+        const SDL_Rect dest{std::min(x1, x2), std::min(y1, y4), std::abs(x2 - x1),
+                            std::abs(y4 - y1)};
+        const int flip = (x2 < x1 ? SDL_FLIP_HORIZONTAL : 0) | (y4 < y1 ? SDL_FLIP_VERTICAL : 0);
+        const bool unscaled = dest.w == pic->width && dest.h == pic->height;
+        if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {
+            for (const SDL_Rect& run : pic->visibleRuns) {
+                const SDL_Rect part{x1 + run.x, y1 + run.y, run.w, run.h};
+                SDL_RenderCopy(state().renderer, pic->texture, &run, &part);
+            }
+            return 0;
         }
+        SDL_RenderCopyEx(state().renderer, pic->texture, nullptr, &dest, 0.0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
         return 0;
     }
-    const SDL_Vertex corners[4] = {texturedVertex(x1, y1, 0, 0), texturedVertex(x2, y2, 1, 0),
-                                   texturedVertex(x3, y3, 1, 1), texturedVertex(x4, y4, 0, 1)};
-    const int triangles[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(state().renderer, pic->texture, corners, 4, triangles, 6);
+    // Four triangles round the middle rather than two: SDL's software renderer takes two
+    // triangles that make an upright rectangle for a plain copy, which loses a quarter turn.
+    const float middleX = (x1 + x2 + x3 + x4) / 4.0f;
+    const float middleY = (y1 + y2 + y3 + y4) / 4.0f;
+    const SDL_Vertex corners[5] = {
+        texturedVertex(x1, y1, 0, 0), texturedVertex(x2, y2, 1, 0), texturedVertex(x3, y3, 1, 1),
+        texturedVertex(x4, y4, 0, 1),
+        SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
+    const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    SDL_RenderGeometry(state().renderer, pic->texture, corners, 5, triangles, 12);
     return 0;
 }

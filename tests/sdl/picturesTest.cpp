@@ -140,6 +140,26 @@ TEST_F(picturesTest, FourCornersStretchOverTheWholeScreen) {
     EXPECT_EQ(pixel(799, 599), blue);
 }
 
+// Corners along the screen's axes are drawn as a copy, any others through triangles: each must
+// cover exactly the place the corners give, mirrored or turned as they say.
+TEST_F(picturesTest, FourCornersPlaceStretchMirrorAndTurnThePicture) {
+    const int image = load(2, 1, {red, green});
+    DrawRectangle(0, 0, 800, 600, RGBColor(255, 255, 255), 1);
+    DrawImageFourCorners(100, 50, 300, 50, 300, 150, 100, 150, image, 1);    // stretched
+    DrawImageFourCorners(700, 50, 500, 50, 500, 150, 700, 150, image, 1);    // mirrored
+    DrawImageFourCorners(400, 300, 400, 500, 300, 500, 300, 300, image, 1);  // a quarter turn
+    const struct {
+        int x, y;
+        std::uint32_t expected;
+    } checks[] = {{99, 100, white},  {100, 50, red},    {199, 149, red},   {200, 100, green},
+                  {299, 149, green}, {300, 100, white}, {100, 150, white}, {699, 100, red},
+                  {500, 100, green}, {499, 100, white}, {600, 150, white}, {350, 320, red},
+                  {350, 480, green}, {350, 290, white}, {410, 400, white}};
+    for (const auto& c : checks) {
+        EXPECT_EQ(pixel(c.x, c.y), c.expected) << "at " << c.x << ", " << c.y;
+    }
+}
+
 // A frame picture's empty middle is skipped when it is drawn unscaled: what shows must be the same
 // as drawing all of it, a half-transparent pixel alone in the middle included.
 TEST_F(picturesTest, AnUnscaledFramePictureDrawsAsAWholeOne) {
