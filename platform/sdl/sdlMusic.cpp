@@ -96,6 +96,9 @@ void startLoading(const std::string& path) {
     job->path = path;
     loadJob* raw = job.get();
     raw->worker = std::thread([raw] {
+        // Loading may take a core for a tenth of a second: it yields to the frames, the mixer
+        // and the window system, which must keep their pace meanwhile.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
         // One load at a time: the mixer's decoders are not safe to set up from two threads.
         static std::mutex oneLoadAtATime;
         {
