@@ -56,7 +56,7 @@ def window_of(name):
 
 
 def read_probe(path):
-    events = {"P": [], "M": [], "S": [], "I": [], "H": []}
+    events = {"P": [], "M": [], "S": [], "I": [], "T": [], "H": []}
     with open(path) as lines:
         for line in lines:
             kind, value = line.split()
@@ -116,6 +116,7 @@ def run_game(work):
     proc.wait(timeout=10)
     events = read_probe(out)
     return {"presents": events["P"], "mouse": events["M"], "music": events["S"],
+            "clock": events["T"],
             "pictures": events["I"], "cpu": cpu, "steady": steady, "start_ms":
             events["P"][0] - exec_ms, "peak_kb": events["H"][0], "status": proc.returncode}
 

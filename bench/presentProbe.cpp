@@ -1,7 +1,8 @@
 // A probe preloaded in front of libSDL2 (LD_PRELOAD) that watches an unmodified program: it
-// times every SDL_RenderPresent, every read of the mouse position, every music start and every
-// PNG picture load, and at exit writes them, with the peak resident memory, to the file named by
-// PRESENT_PROBE_OUT. Times are milliseconds of CLOCK_MONOTONIC (Python's time.monotonic).
+// times every SDL_RenderPresent, every read of the mouse position and of the millisecond clock,
+// every music start and every PNG picture load, and at exit writes them, with the peak resident
+// memory, to the file named by PRESENT_PROBE_OUT. Times are milliseconds of CLOCK_MONOTONIC
+// (Python's time.monotonic).
 #include <dlfcn.h>
 #include <time.h>
 
@@ -41,7 +42,7 @@ long peakResidentKb() {
 }
 
 // One line of the output: a kind letter and a time. P present, M mouse position read, S music
-// start, I picture load.
+// start, I picture load, T millisecond clock read.
 struct event {
     char kind;
     double ms;
@@ -96,6 +97,13 @@ extern "C" std::uint32_t SDL_GetMouseState(int* x, int* y) {
         theProbe().note('M');
     }
     return next(x, y);
+}
+
+// The game's TickMs reads this clock; the first read after a present is the next frame's start.
+extern "C" std::uint64_t SDL_GetTicks64() {
+    static auto next = real<std::uint64_t (*)()>("SDL_GetTicks64");
+    theProbe().note('T');
+    return next();
 }
 
 extern "C" int Mix_PlayMusic(_Mix_Music* music, int loops) {

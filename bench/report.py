@@ -33,6 +33,17 @@ def latencies(presents, reads):
     return result
 
 
+def frame_starts(presents, clock_reads):
+    """The first clock read after each present: the game noting the next frame's start."""
+    starts, r = [], 0
+    for present in presents:
+        while r < len(clock_reads) and clock_reads[r] <= present:
+            r += 1
+        if r < len(clock_reads):
+            starts.append(clock_reads[r])
+    return starts
+
+
 def scene_changes(pictures):
     """The first picture load of each burst: a scene setting itself up."""
     return [t for i, t in enumerate(pictures) if i == 0 or t - pictures[i - 1] > AROUND_MS]
@@ -90,6 +101,11 @@ def main():
     line("frame period p99 (ms)", ms(percentile(fp, .99)), ms(percentile(gp, .99)),
          f"<= {percentile(fp, .99) + 0.5:.3f} (floor + 0.5)")
     line("frame period max (ms)", ms(max(fp)), ms(max(gp)), "")
+    # The game's own pacing, apart from how long each frame then takes to show.
+    sp = periods(frame_starts(game["presents"], game.get("clock", [])), game["steady"])
+    if sp:
+        line("frame start to frame start p50 (ms)", "-", ms(percentile(sp, .5)), "")
+        line("frame start to frame start p99 (ms)", "-", ms(percentile(sp, .99)), "")
     line("CPU (% of one core)", f"{100 * floor['cpu']:.1f}", f"{100 * game['cpu']:.1f}",
          f"<= {150 * floor['cpu']:.1f} (1.5 x floor)")
     line("exec to first frame (ms)", ms(floor["start_ms"]), ms(game["start_ms"]), "< 250")
