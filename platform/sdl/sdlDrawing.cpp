@@ -25,11 +25,11 @@ SDL_Renderer* penFor(Color color) {
     if (!state().up) {
         return nullptr;
     }
+    sdlkit::markDrawn();
     const SDL_Color c = toSdl(color);
     SDL_Renderer* renderer = state().renderer;
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    sdlkit::markDrawn();
     return renderer;
 }
 
@@ -83,23 +83,21 @@ Color RGBColor(int r, int g, int b) {
 int ClearFrame() {
     sdlkit::waitWhileInBackground();
     sdlkit::beginFrame();
-    SDL_Renderer* renderer = penFor(RGBColor(0, 0, 0));
-    if (renderer == nullptr) {
-        return -1;
-    }
-    SDL_RenderClear(renderer);
-    return 0;
+    return state().up ? 0 : -1;
 }
 
 int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
-    SDL_Renderer* renderer = penFor(color);
-    if (renderer == nullptr) {
+    if (!state().up) {
         return -1;
     }
     const SDL_Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
     if (box.w == 0 || box.h == 0) {
         return 0;  // SDL would still draw a line for an empty box
     }
+    if (fill != 0) {
+        sdlkit::coverOpaque(box);
+    }
+    SDL_Renderer* renderer = penFor(color);
     const auto& s = sdlkit::state();
     const bool wholeScreen = box.x <= 0 && box.y <= 0 && box.x + box.w >= s.screenWidth &&
                              box.y + box.h >= s.screenHeight;

@@ -9,6 +9,8 @@ namespace sdlkit {
 namespace {
 
 constexpr Uint32 backgroundPollMs = 50;  // how often the background pause looks at the window
+// A pass over the window system's queue younger than this is fresh enough for the frame's end.
+constexpr double freshPassMs = 0.5;
 
 void handleWindowEvent(const SDL_WindowEvent& e) {
     auto& s = state();
@@ -83,19 +85,35 @@ void handleEvent(const SDL_Event& e) {
     }
 }
 
+void handleQueuedEvents() {
+    // Peeked rather than polled: SDL_PollEvent stops at a marker it leaves in the queue, so
+    // events that arrive behind a stale marker would wait a frame.
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        handleEvent(e);
+    }
+}
+
 }  // namespace
 
 void processEvents() {
     if (!state().up) {
         return;
     }
-    // Peeked rather than polled: SDL_PollEvent stops at a marker it leaves in the queue, so
-    // events that arrive behind a stale marker would wait a frame.
     SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        handleEvent(e);
+    state().eventsTakenAtMs = nowMs();
+    handleQueuedEvents();
+}
+
+void processEventsUnlessFresh() {
+    if (!state().up) {
+        return;
     }
+    if (nowMs() - state().eventsTakenAtMs >= freshPassMs) {
+        processEvents();
+        return;
+    }
+    handleQueuedEvents();
 }
 
 void waitWhileInBackground() {

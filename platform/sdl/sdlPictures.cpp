@@ -116,13 +116,17 @@ const picture* findPicture(int image) {
 }
 
 // The picture ready to draw with or without its alpha, or nullptr when there is nothing to draw.
-const picture* pictureToDraw(int image, int trans) {
+// area, when given, is the rectangle that the drawing will fill from edge to edge.
+const picture* pictureToDraw(int image, int trans, const SDL_Rect* area = nullptr) {
     if (!state().up) {
         return nullptr;
     }
     const picture* pic = findPicture(image);
     if (pic != nullptr) {
         const bool blend = trans != 0 && !pic->opaque;
+        if (area != nullptr && !blend) {
+            sdlkit::coverOpaque(*area);
+        }
         SDL_SetTextureBlendMode(pic->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         sdlkit::markDrawn();
     }
@@ -209,15 +213,15 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
                          int trans) {
-    const picture* pic = pictureToDraw(image, trans);
+    const bool along = alongTheAxes(x1, y1, x2, y2, x3, y3, x4, y4);
+    const SDL_Rect dest{std::min(x1, x2), std::min(y1, y4), std::abs(x2 - x1), std::abs(y4 - y1)};
+    const picture* pic = pictureToDraw(image, trans, along ? &dest : nullptr);
     if (pic == nullptr) {
         return -1;
     }
-    if (alongTheAxes(x1, y1, x2, y2, x3, y3, x4, y4)) {
+    if (along) {
         // A plain copy, which a software renderer does row by row instead of pixel by pixel
         // through triangles.
-        const SDL_Rect dest{std::min(x1, x2), std::min(y1, y4), std::abs(x2 - x1),
-                            std::abs(y4 - y1)};
         const int flip = (x2 < x1 ? SDL_FLIP_HORIZONTAL : 0) | (y4 < y1 ? SDL_FLIP_VERTICAL : 0);
         const bool unscaled = dest.w == pic->width && dest.h == pic->height;
         if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {

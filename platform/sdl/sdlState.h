@@ -26,8 +26,11 @@ struct kitState {
     bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
     bool inBackground = false;    // the window lost the input focus: the game pauses
     bool framePending = false;    // something was drawn since the last present
+    bool clearPending = false;    // ClearFrame's black, not drawn yet (see coverOpaque)
     bool direct = false;          // this frame is drawn straight into the window (shown unscaled)
     unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
+
+    double eventsTakenAtMs = -1e9;  // nowMs() of the last pass over the window system's queue
 
     int latchedButtons = 0;  // MouseLeft/Right/Middle pressed since the last QueryMouseButtons
     bool escapeLatched = false;
@@ -39,17 +42,29 @@ struct kitState {
 
 kitState& state();
 
+// The kit's fine clock in milliseconds: the source of TickMs, with sub-millisecond precision.
+double nowMs();
 // Takes in every pending event: close requests, focus, button and key presses.
 void processEvents();
+// The same, except that the window system's queue is left alone when it was read a moment ago
+// (the last pass of the wait that has just ended): a pass costs about 10 us, and paid after the
+// wait it would lengthen every frame by that much. Events already taken in are still handled.
+void processEventsUnlessFresh();
 // Shows the drawing screen in the window if something was drawn since the last present.
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).
 void refreshView();
-// At each ClearFrame: a frame shown unscaled is drawn straight into the window, which spares a
-// full-screen copy per frame; any other goes to the drawing screen, to be scaled when shown.
+// At each ClearFrame, whose black it leaves pending: a frame shown unscaled is drawn straight into
+// the window, which spares a full-screen copy per frame; any other goes to the drawing screen, to
+// be scaled when shown.
 void beginFrame();
-// Marks the drawing screen as changed; every drawing operation calls it.
+// Marks the drawing screen as changed; every drawing operation calls it before it draws, since it
+// may first draw ClearFrame's black.
 void markDrawn();
+// Called before a drawing that will cover box with opaque pixels, when it is the frame's first:
+// ClearFrame's black is then drawn only where the box leaves the screen open. Most frames begin
+// with a background over all or most of the screen, and clearing under it costs a full pass.
+void coverOpaque(const SDL_Rect& box);
 // While the window is in the background, waits handling events until it is active again or
 // asked to close.
 void waitWhileInBackground();

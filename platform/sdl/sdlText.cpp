@@ -214,9 +214,9 @@ int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color 
         entry = cache().add(handle, color, text, renderText(f, text, color), state().framesShown);
     }
     if (entry->texture != nullptr) {
+        sdlkit::markDrawn();
         const SDL_Rect dest{x, y, entry->width, entry->height};
         SDL_RenderCopy(state().renderer, entry->texture, nullptr, &dest);
-        sdlkit::markDrawn();
     }
     return 0;
 }

@@ -23,12 +23,11 @@ constexpr double marginHeadroom = 1.5;
 constexpr double marginNarrowing = 0.99;
 
 double sleepMarginMs = firstSleepMarginMs;
+// The last pass over the window's events is made in the spin, this long before the end, so that
+// the PumpWindowMessages that follows the wait need not make one (processEventsUnlessFresh).
+constexpr double lastPassLeadMs = 0.1;
 
-// The clock of TickMs, finer: SDL counts both from the same source.
-double nowMs() {
-    static const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
-    return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerMs;
-}
+using sdlkit::nowMs;
 
 // Sleeps until the moment `ms` of nowMs(), and learns from how late it woke.
 void sleepUntil(double ms) {
@@ -44,14 +43,29 @@ void sleepUntil(double ms) {
                                leastSleepMarginMs, mostSleepMarginMs);
 }
 
+void spinUntil(double ms) {
+    while (nowMs() < ms) {
+    }
+}
+
 }  // namespace
+
+namespace sdlkit {
+
+// SDL counts this and TickMs's milliseconds from the same source.
+double nowMs() {
+    static const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerMs;
+}
+
+}  // namespace sdlkit
 
 int TickMs() {
     return static_cast<int>(SDL_GetTicks64() & 0x7FFFFFFFu);
 }
 
 // Events are handled about once a millisecond until the last few milliseconds; then one sleep
-// to just before the end, and a spin over what is left.
+// to just before the end, a last pass over the events, and a spin over what is left.
 int WaitMs(int ms) {
     if (ms <= 0) {
         return 0;
@@ -67,7 +81,10 @@ int WaitMs(int ms) {
     if (end - nowMs() > sleepMarginMs) {
         sleepUntil(end - sleepMarginMs);
     }
-    while (nowMs() < end) {
-    }
+    spinUntil(end - lastPassLeadMs);
+    // Made even when the sleep woke too late to leave it room: right after the wait it would
+    // cost the frame just as much.
+    sdlkit::processEvents();
+    spinUntil(end);
     return 0;
 }

@@ -85,6 +85,7 @@ void present() {
 void presentIfPending() {
     auto& s = state();
     if (s.up && s.framePending) {
+        markDrawn();  // a frame with nothing drawn over its black
         present();
         dropStaleText();
     }
@@ -116,10 +117,36 @@ void beginFrame() {
     }
     s.direct = shownAsItIs(s);
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
+    s.clearPending = true;
+    s.framePending = true;
 }
 
 void markDrawn() {
-    state().framePending = true;
+    auto& s = state();
+    if (s.clearPending) {
+        s.clearPending = false;
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+    }
+    s.framePending = true;
+}
+
+void coverOpaque(const SDL_Rect& box) {
+    auto& s = state();
+    if (!s.clearPending || box.x > 0 || box.x + box.w < s.screenWidth) {
+        return;  // markDrawn clears the whole screen
+    }
+    s.clearPending = false;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    const int bottom = box.y + box.h;
+    const SDL_Rect open[2] = {{0, 0, s.screenWidth, box.y},
+                              {0, bottom, s.screenWidth, s.screenHeight - bottom}};
+    for (const SDL_Rect& rows : open) {
+        if (rows.h > 0) {
+            SDL_RenderFillRect(s.renderer, &rows);
+        }
+    }
 }
 
 SDL_Window* window() {
@@ -135,6 +162,7 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
     if (!s.up) {
         return false;
     }
+    markDrawn();
     argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
                                 s.screenWidth * 4) == 0;
@@ -256,7 +284,7 @@ int PlatformEnd() {
 
 int PumpWindowMessages() {
     sdlkit::presentIfPending();
-    sdlkit::processEvents();
+    sdlkit::processEventsUnlessFresh();
     sdlkit::pollMusic();
     return state().closeRequested ? -1 : 0;
 }

@@ -2,11 +2,21 @@
 #include "platform/sdl/textCache.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace sdlkit {
 
-std::string textCache::keyOf(int font, std::uint32_t color, const char* text) {
-    return std::to_string(font) + ':' + std::to_string(color) + ':' + text;
+// Built in a buffer kept between calls: the game looks up a dozen strings every frame, and a
+// fresh string for each would be a heap allocation each.
+const std::string& textCache::keyOf(int font, std::uint32_t color, const char* text) {
+    char number[16];
+    key_.clear();
+    key_.append(number, std::to_chars(number, number + sizeof number, font).ptr);
+    key_ += ':';
+    key_.append(number, std::to_chars(number, number + sizeof number, color).ptr);
+    key_ += ':';
+    key_ += text;
+    return key_;
 }
 
 void textCache::release(const entry& e) {

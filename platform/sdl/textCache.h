@@ -39,11 +39,12 @@ class textCache {
     static constexpr unsigned keepFrames = 120;  // about two seconds of frames
     static constexpr std::size_t maxEntries = 512;
 
-    static std::string keyOf(int font, std::uint32_t color, const char* text);
+    const std::string& keyOf(int font, std::uint32_t color, const char* text);
     static void release(const entry& e);
     void dropLeastRecent();
 
     std::unordered_map<std::string, entry> entries_;
+    std::string key_;
 };
 
 }  // namespace sdlkit

@@ -193,5 +193,40 @@ TEST_F(picturesTest, AnUnscaledFramePictureDrawsAsAWholeOne) {
     EXPECT_TRUE(whole == skipping);
 }
 
+// A frame begun by ClearFrame is black wherever nothing was drawn on it, whatever the frame
+// before left and whatever the frame's first drawing covers.
+TEST_F(picturesTest, EachFrameStartsBlackUnderWhatItDraws) {
+    const int whitePicture = load(8, 6, std::vector<std::uint32_t>(48, white));
+    const int halfSeen = load(2, 1, {red, 0x0000FF00u});  // the right half transparent green
+    const auto whiteScreen = [&] {
+        ClearFrame();
+        DrawImageFourCorners(0, 0, 800, 0, 800, 600, 0, 600, whitePicture, 1);
+        ASSERT_EQ(pixel(400, 300), white);
+    };
+
+    whiteScreen();
+    ClearFrame();
+    EXPECT_EQ(pixel(400, 300), black) << "nothing drawn";
+
+    whiteScreen();
+    ClearFrame();
+    DrawImageFourCorners(0, 100, 800, 100, 800, 200, 0, 200, whitePicture, 1);
+    EXPECT_EQ(pixel(400, 50), black) << "above an opaque band";
+    EXPECT_EQ(pixel(400, 150), white);
+    EXPECT_EQ(pixel(400, 250), black) << "below an opaque band";
+
+    whiteScreen();
+    ClearFrame();
+    DrawImageFourCorners(0, 0, 800, 0, 800, 600, 0, 600, halfSeen, 1);
+    EXPECT_EQ(pixel(100, 300), red);
+    EXPECT_EQ(pixel(700, 300), black) << "under the transparent half";
+
+    whiteScreen();
+    ClearFrame();
+    DrawImageFourCorners(0, 0, 800, 0, 800, 600, 0, 600, halfSeen, 0);
+    EXPECT_EQ(pixel(100, 300), red);
+    EXPECT_EQ(pixel(700, 300) & 0xFFFFFFu, 0x00FF00u) << "copied as it is";
+}
+
 }  // namespace
 }  // namespace sdl_tests

@@ -42,10 +42,14 @@ TEST_F(shapesTest, RectangleCoversX1UpToButNotX2) {
         int x1, y1, x2, y2;
     };
     // Corners in order, swapped, one pixel wide, touching the screen's edges, and empty; the
-    // whole screen (which the kit fills by clearing), beyond it, and one column short of it.
-    const box cases[] = {{10, 20, 30, 25}, {30, 25, 10, 20},     {100, 100, 101, 101},
-                         {-5, -5, 3, 2},   {795, 590, 805, 610}, {50, 50, 50, 80},
-                         {0, 0, 800, 600}, {800, 600, -9, -9},   {0, 0, 799, 600}};
+    // whole screen (which the kit fills by clearing), beyond it, and one column short of it;
+    // bands across the whole width, drawn over a white screen left by the case before, where
+    // ClearFrame's black must still show above and below.
+    const box cases[] = {{10, 20, 30, 25},    {30, 25, 10, 20},     {100, 100, 101, 101},
+                         {-5, -5, 3, 2},      {795, 590, 805, 610}, {50, 50, 50, 80},
+                         {0, 0, 800, 600},    {800, 600, -9, -9},   {0, 0, 799, 600},
+                         {0, 0, 800, 600},    {0, 100, 800, 600},   {0, 0, 800, 600},
+                         {-9, 200, 810, 300}, {0, 0, 800, 600},     {0, -10, 800, 1}};
     for (const box& b : cases) {
         ClearFrame();
         DrawRectangle(b.x1, b.y1, b.x2, b.y2, white, 1);

@@ -44,13 +44,21 @@ void pushKey(Uint32 type, SDL_Scancode key) {
 TEST_F(windowTest, CloseRequestsAreAnsweredForEver) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    // Also right after a wait: its last pass over the events lets that pump skip the window
+    // system, but not what is already queued.
     for (SDL_Event request : {quit, windowEvent(SDL_WINDOWEVENT_CLOSE)}) {
-        PlatformEnd();
-        ASSERT_EQ(PlatformInit(), 0);
-        EXPECT_EQ(PumpWindowMessages(), 0);
-        SDL_PushEvent(&request);
-        for (int call = 0; call < 3; ++call) {
-            EXPECT_EQ(PumpWindowMessages(), -1) << "call " << call;
+        for (bool afterWait : {false, true}) {
+            PlatformEnd();
+            ASSERT_EQ(PlatformInit(), 0);
+            EXPECT_EQ(PumpWindowMessages(), 0);
+            if (afterWait) {
+                WaitMs(2);
+            }
+            SDL_PushEvent(&request);
+            for (int call = 0; call < 3; ++call) {
+                EXPECT_EQ(PumpWindowMessages(), -1)
+                    << "call " << call << " after wait " << afterWait;
+            }
         }
     }
 }
