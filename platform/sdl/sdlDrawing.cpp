@@ -20,17 +20,13 @@ SDL_Color toSdl(Color color) {
                      static_cast<Uint8>(color), 255};
 }
 
-// The renderer ready to draw opaque shapes in color, or nullptr when the kit is down.
-SDL_Renderer* penFor(Color color) {
+// The frame's drawing list, ready for shapes, or nullptr when the kit is down.
+sdlkit::drawList* pen() {
     if (!state().up) {
         return nullptr;
     }
     sdlkit::markDrawn();
-    const SDL_Color c = toSdl(color);
-    SDL_Renderer* renderer = state().renderer;
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    return renderer;
+    return &state().drawing;
 }
 
 constexpr std::size_t maxKeptDiscs = 256;  // a caller drawing every size cannot grow it forever
@@ -97,16 +93,16 @@ int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
     if (fill != 0) {
         sdlkit::coverOpaque(box);
     }
-    SDL_Renderer* renderer = penFor(color);
+    sdlkit::drawList* drawing = pen();
     const auto& s = sdlkit::state();
     const bool wholeScreen = box.x <= 0 && box.y <= 0 && box.x + box.w >= s.screenWidth &&
                              box.y + box.h >= s.screenHeight;
     if (fill != 0 && wholeScreen) {
-        SDL_RenderClear(renderer);  // the same opaque pixels; a clear is far cheaper than a fill
+        drawing->clear(toSdl(color));  // the same opaque pixels; a clear is far cheaper than a fill
     } else if (fill != 0) {
-        SDL_RenderFillRect(renderer, &box);
+        drawing->fillRects(toSdl(color), &box, 1);
     } else {
-        SDL_RenderDrawRect(renderer, &box);
+        drawing->outlineRect(toSdl(color), box);
     }
     return 0;
 }
@@ -115,13 +111,12 @@ int DrawDisc(int x, int y, int r, Color color, int fill) {
     if (r < 0) {
         return 0;
     }
-    SDL_Renderer* renderer = penFor(color);
-    if (renderer == nullptr) {
+    sdlkit::drawList* drawing = pen();
+    if (drawing == nullptr) {
         return -1;
     }
     // Every bullet and round target is one of a few sizes: their rows are worked out once.
     static std::map<std::pair<int, bool>, std::vector<SDL_Rect>> shapes;
-    static std::vector<SDL_Rect> placed;
     if (shapes.size() >= maxKeptDiscs) {
         shapes.clear();
     }
@@ -129,30 +124,25 @@ int DrawDisc(int x, int y, int r, Color color, int fill) {
     if (added) {
         shape->second = discSpans(0, 0, r, fill != 0);
     }
-    placed.assign(shape->second.begin(), shape->second.end());
-    for (SDL_Rect& span : placed) {
-        span.x += x;
-        span.y += y;
-    }
-    SDL_RenderFillRects(renderer, placed.data(), static_cast<int>(placed.size()));
+    const std::vector<SDL_Rect>& spans = shape->second;
+    drawing->fillRects(toSdl(color), spans.data(), static_cast<int>(spans.size()), x, y);
     return 0;
 }
 
 int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill) {
-    SDL_Renderer* renderer = penFor(color);
-    if (renderer == nullptr) {
+    sdlkit::drawList* drawing = pen();
+    if (drawing == nullptr) {
         return -1;
     }
+    const SDL_Color c = toSdl(color);
     if (fill == 0) {
         const SDL_Point outline[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
-        SDL_RenderDrawLines(renderer, outline, 4);
+        drawing->lines(c, outline, 4);
         return 0;
     }
-    const SDL_Color c = toSdl(color);
     auto vertex = [c](int x, int y) {
         return SDL_Vertex{{static_cast<float>(x), static_cast<float>(y)}, c, {0, 0}};
     };
-    const SDL_Vertex corners[3] = {vertex(x1, y1), vertex(x2, y2), vertex(x3, y3)};
-    SDL_RenderGeometry(renderer, nullptr, corners, 3, nullptr, 0);
+    drawing->triangle({vertex(x1, y1), vertex(x2, y2), vertex(x3, y3)});
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -115,22 +116,26 @@ const picture* findPicture(int image) {
     return it == table.end() ? nullptr : &it->second;
 }
 
-// The picture ready to draw with or without its alpha, or nullptr when there is nothing to draw.
-// area, when given, is the rectangle that the drawing will fill from edge to edge.
-const picture* pictureToDraw(int image, int trans, const SDL_Rect* area = nullptr) {
-    if (!state().up) {
-        return nullptr;
+// A picture about to be drawn, and how: with its alpha or copied as it is.
+struct drawnPicture {
+    const picture* pic;
+    SDL_BlendMode blend;
+    sdlkit::drawList& drawing;
+};
+
+// The picture ready to draw, or no value when there is nothing to draw. area, when given, is the
+// rectangle that the drawing will fill from edge to edge.
+std::optional<drawnPicture> pictureToDraw(int image, int trans, const SDL_Rect* area = nullptr) {
+    const picture* pic = state().up ? findPicture(image) : nullptr;
+    if (pic == nullptr) {
+        return std::nullopt;
     }
-    const picture* pic = findPicture(image);
-    if (pic != nullptr) {
-        const bool blend = trans != 0 && !pic->opaque;
-        if (area != nullptr && !blend) {
-            sdlkit::coverOpaque(*area);
-        }
-        SDL_SetTextureBlendMode(pic->texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        sdlkit::markDrawn();
+    const bool blend = trans != 0 && !pic->opaque;
+    if (area != nullptr && !blend) {
+        sdlkit::coverOpaque(*area);
     }
-    return pic;
+    sdlkit::markDrawn();
+    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, state().drawing};
 }
 
 SDL_Vertex texturedVertex(int x, int y, float u, float v) {
@@ -180,12 +185,14 @@ int ReleaseImage(int image, int /*flags*/) {
     if (it == table.end()) {
         return -1;
     }
+    sdlkit::flushDrawing();
     SDL_DestroyTexture(it->second.texture);
     table.erase(it);
     return 0;
 }
 
 int ReleaseAllImages(int /*flags*/) {
+    sdlkit::flushDrawing();
     auto& table = pictures().byHandle;
     for (auto& [handle, pic] : table) {
         SDL_DestroyTexture(pic.texture);
@@ -195,10 +202,11 @@ int ReleaseAllImages(int /*flags*/) {
 }
 
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
-    const picture* pic = pictureToDraw(image, trans);
-    if (pic == nullptr) {
+    const auto drawn = pictureToDraw(image, trans);
+    if (!drawn) {
         return -1;
     }
+    const picture* pic = drawn->pic;
     // Whole pixels, so that every renderer puts an unturned picture on the same pixels: an odd
     // width centres on the middle column, an even one has one more column left of x.
     const int w = static_cast<int>(std::lround(pic->width * scale));
@@ -206,8 +214,8 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
-    SDL_RenderCopyEx(state().renderer, pic->texture, nullptr, &dest, degrees, nullptr,
-                     flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    drawn->drawing.copy(pic->texture, drawn->blend, nullptr, dest, degrees,
+                        flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return 0;
 }
 
@@ -215,10 +223,11 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
                          int trans) {
     const bool along = alongTheAxes(x1, y1, x2, y2, x3, y3, x4, y4);
     const SDL_Rect dest{std::min(x1, x2), std::min(y1, y4), std::abs(x2 - x1), std::abs(y4 - y1)};
-    const picture* pic = pictureToDraw(image, trans, along ? &dest : nullptr);
-    if (pic == nullptr) {
+    const auto drawn = pictureToDraw(image, trans, along ? &dest : nullptr);
+    if (!drawn) {
         return -1;
     }
+    const picture* pic = drawn->pic;
     if (along) {
         // A plain copy, which a software renderer does row by row instead of pixel by pixel
         // through triangles.
@@ -227,12 +236,12 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {
             for (const SDL_Rect& run : pic->visibleRuns) {
                 const SDL_Rect part{x1 + run.x, y1 + run.y, run.w, run.h};
-                SDL_RenderCopy(state().renderer, pic->texture, &run, &part);
+                drawn->drawing.copy(pic->texture, drawn->blend, &run, part);
             }
             return 0;
         }
-        SDL_RenderCopyEx(state().renderer, pic->texture, nullptr, &dest, 0.0, nullptr,
-                         static_cast<SDL_RendererFlip>(flip));
+        drawn->drawing.copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
+                            static_cast<SDL_RendererFlip>(flip));
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two
@@ -244,6 +253,6 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         texturedVertex(x4, y4, 0, 1),
         SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
     const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-    SDL_RenderGeometry(state().renderer, pic->texture, corners, 5, triangles, 12);
+    drawn->drawing.texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
     return 0;
 }

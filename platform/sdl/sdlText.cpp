@@ -216,7 +216,7 @@ int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color 
     if (entry->texture != nullptr) {
         sdlkit::markDrawn();
         const SDL_Rect dest{x, y, entry->width, entry->height};
-        SDL_RenderCopy(state().renderer, entry->texture, nullptr, &dest);
+        state().drawing.copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
     }
     return 0;
 }

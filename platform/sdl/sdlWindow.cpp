@@ -86,6 +86,7 @@ void presentIfPending() {
     auto& s = state();
     if (s.up && s.framePending) {
         markDrawn();  // a frame with nothing drawn over its black
+        flushDrawing();
         present();
         dropStaleText();
     }
@@ -105,6 +106,7 @@ void beginFrame() {
     if (!s.up) {
         return;
     }
+    flushDrawing();  // a frame drawn but never shown still lands where it was meant to
     // Most frames the window is as it was: its own record of its size says so without going
     // through the renderer, whose target would have to change twice to ask. Resizes are
     // measured when their events arrive; this catches any that came without one.
@@ -125,10 +127,16 @@ void markDrawn() {
     auto& s = state();
     if (s.clearPending) {
         s.clearPending = false;
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
+        s.drawing.clear(SDL_Color{0, 0, 0, 255});
     }
     s.framePending = true;
+}
+
+void flushDrawing() {
+    auto& s = state();
+    if (s.up && !s.drawing.empty()) {
+        s.drawing.replay(s.renderer);
+    }
 }
 
 void coverOpaque(const SDL_Rect& box) {
@@ -137,14 +145,12 @@ void coverOpaque(const SDL_Rect& box) {
         return;  // markDrawn clears the whole screen
     }
     s.clearPending = false;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
     const int bottom = box.y + box.h;
     const SDL_Rect open[2] = {{0, 0, s.screenWidth, box.y},
                               {0, bottom, s.screenWidth, s.screenHeight - bottom}};
     for (const SDL_Rect& rows : open) {
         if (rows.h > 0) {
-            SDL_RenderFillRect(s.renderer, &rows);
+            s.drawing.fillRects(SDL_Color{0, 0, 0, 255}, &rows, 1);
         }
     }
 }
@@ -163,6 +169,7 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
         return false;
     }
     markDrawn();
+    flushDrawing();
     argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
                                 s.screenWidth * 4) == 0;
@@ -266,6 +273,8 @@ int PlatformEnd() {
         sdlkit::closeAudio();
     }
     s.up = false;
+    s.drawing.discard();
+    s.clearPending = false;
     if (s.screen != nullptr) {
         SDL_DestroyTexture(s.screen);
     }

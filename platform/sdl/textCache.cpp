@@ -1,6 +1,8 @@
 // The text cache: one texture per font, colour and string, aged by frames.
 #include "platform/sdl/textCache.h"
 
+#include "platform/sdl/sdlState.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -21,6 +23,7 @@ const std::string& textCache::keyOf(int font, std::uint32_t color, const char* t
 
 void textCache::release(const entry& e) {
     if (e.texture != nullptr) {
+        flushDrawing();  // this frame may have drawn it
         SDL_DestroyTexture(e.texture);
     }
 }

@@ -80,6 +80,18 @@ TEST_F(picturesTest, ReleasedAndInvalidHandlesDoNothing) {
     EXPECT_NE(fresh, image);  // a new picture never takes an old handle
 }
 
+// The frame is handed to the renderer only when it is shown: a picture released, or every
+// picture released, after it was drawn must still be on the frame.
+TEST_F(picturesTest, APictureReleasedAfterDrawingStaysOnTheFrame) {
+    for (bool all : {false, true}) {
+        ClearFrame();
+        const int image = load(1, 1, {red});
+        DrawImageCentered(400, 300, 1.0, 0.0, image, 1, 0);
+        EXPECT_EQ(all ? ReleaseAllImages(0) : ReleaseImage(image), 0);
+        EXPECT_EQ(pixel(400, 300), red) << (all ? "all released" : "one released");
+    }
+}
+
 TEST_F(picturesTest, TurnedClockwiseAndScaledAboutItsCentre) {
     // 4 x 2, red left half, green right half; twice as large and a quarter turn clockwise it
     // stands 4 wide and 8 high around (400, 300), red on top.

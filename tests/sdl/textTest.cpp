@@ -92,5 +92,17 @@ TEST_F(textTest, AReleasedOrInvalidFontDrawsNothing) {
     }
 }
 
+// Releasing a font frees its cached strings, which this frame may already have drawn.
+TEST_F(textTest, TextDrawnBeforeItsFontIsReleasedStaysOnTheFrame) {
+    const int font = newFont(25);
+    DrawTextFont(100, 50, "Rest", white, font, 0, 0);
+    ReleaseFont(font);
+    int lit = 0;
+    for (std::uint32_t p : screen()) {
+        lit += p == opaque(white) ? 1 : 0;
+    }
+    EXPECT_GT(lit, 50);
+}
+
 }  // namespace
 }  // namespace sdl_tests

@@ -1,0 +1,64 @@
+// The frame's drawing, recorded as the game asks for it and handed to the renderer when the
+// frame is shown, inside the wait that ends it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace sdlkit {
+
+// Recording a call costs a few nanoseconds; the renderer's own bookkeeping for it costs about a
+// microsecond, and more right after a wait, with cold caches. Every microsecond between a
+// frame noting its start and its wait makes the frame that much longer, so the renderer hears
+// of the frame only when it is shown. Draw colour, blend modes and textures are set per call on
+// replay, so the renderer's state between calls never leaks into a later one.
+class drawList {
+  public:
+    void clear(SDL_Color color);
+    void fillRects(SDL_Color color, const SDL_Rect* rects, int count, int dx = 0, int dy = 0);
+    void outlineRect(SDL_Color color, const SDL_Rect& box);
+    void lines(SDL_Color color, const SDL_Point* points, int count);
+    void triangle(const SDL_Vertex (&corners)[3]);
+    // src nullptr copies the whole texture.
+    void copy(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* src, const SDL_Rect& dest,
+              double degrees = 0.0, SDL_RendererFlip flip = SDL_FLIP_NONE);
+    void texturedGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
+                          int vertexCount, const int* indices, int indexCount);
+
+    bool empty() const { return commands_.empty(); }
+    // Issues every recorded call to the renderer, in order, and empties the list.
+    void replay(SDL_Renderer* renderer);
+    // Forgets what was recorded (the renderer is going away).
+    void discard();
+
+  private:
+    enum class op : std::uint8_t { clear, fillRects, outlineRect, lines, geometry, copy };
+    struct command {
+        op what;
+        SDL_BlendMode blend;
+        SDL_Color color;
+        SDL_Texture* texture;
+        SDL_Rect src;
+        SDL_Rect dest;
+        double degrees;
+        SDL_RendererFlip flip;
+        bool wholeSource;
+        int first;  // into rects_, points_ or vertices_
+        int count;
+        int firstIndex;  // into indices_
+        int indexCount;
+    };
+
+    command& add(op what);
+    void issue(SDL_Renderer* renderer, const command& c) const;
+
+    std::vector<command> commands_;
+    std::vector<SDL_Rect> rects_;
+    std::vector<SDL_Point> points_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace sdlkit
