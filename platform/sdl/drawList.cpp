@@ -4,10 +4,8 @@
 namespace sdlkit {
 
 drawList::command& drawList::add(op what) {
-    command& c = commands_.emplace_back();
-    c = command{};
+    command& c = commands_.emplace_back();  // zeroed: no texture, SDL_BLENDMODE_NONE
     c.what = what;
-    c.blend = SDL_BLENDMODE_NONE;
     return c;
 }
 

@@ -120,7 +120,6 @@ const picture* findPicture(int image) {
 struct drawnPicture {
     const picture* pic;
     SDL_BlendMode blend;
-    sdlkit::drawList& drawing;
 };
 
 // The picture ready to draw, or no value when there is nothing to draw. area, when given, is the
@@ -135,7 +134,7 @@ std::optional<drawnPicture> pictureToDraw(int image, int trans, const SDL_Rect* 
         sdlkit::coverOpaque(*area);
     }
     sdlkit::markDrawn();
-    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, state().drawing};
+    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE};
 }
 
 SDL_Vertex texturedVertex(int x, int y, float u, float v) {
@@ -214,8 +213,8 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
-    drawn->drawing.copy(pic->texture, drawn->blend, nullptr, dest, degrees,
-                        flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, degrees,
+                         flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return 0;
 }
 
@@ -236,12 +235,12 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {
             for (const SDL_Rect& run : pic->visibleRuns) {
                 const SDL_Rect part{x1 + run.x, y1 + run.y, run.w, run.h};
-                drawn->drawing.copy(pic->texture, drawn->blend, &run, part);
+                state().drawing.copy(pic->texture, drawn->blend, &run, part);
             }
             return 0;
         }
-        drawn->drawing.copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
-                            static_cast<SDL_RendererFlip>(flip));
+        state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
+                             static_cast<SDL_RendererFlip>(flip));
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two
@@ -253,6 +252,6 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         texturedVertex(x4, y4, 0, 1),
         SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
     const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-    drawn->drawing.texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
+    state().drawing.texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
     return 0;
 }

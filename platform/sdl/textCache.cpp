@@ -1,10 +1,10 @@
 // The text cache: one texture per font, colour and string, aged by frames.
 #include "platform/sdl/textCache.h"
 
-#include "platform/sdl/sdlState.h"
-
 #include <algorithm>
 #include <charconv>
+
+#include "platform/sdl/sdlState.h"
 
 namespace sdlkit {
 
