@@ -2,6 +2,8 @@
 // busy periods and the buttons, its two drawing layers and the rectangle query.
 #include "aim/aim.h"
 
+#include "platform/journal/journal.h"
+
 namespace {
 
 constexpr const char* modeImageFiles[aim::modeCount] = {"./pic/aim1.png", "./pic/aim2.png",
@@ -60,7 +62,7 @@ aim::~aim() {
         ReleaseImage(image, 0);
     }
     for (int sound : sounds) {
-        if (SoundIsPlaying(sound) == 1) {
+        if (journal::SoundIsPlaying(sound) == 1) {
             HaltSound(sound);
         }
     }
@@ -76,7 +78,7 @@ void aim::update() {
 
     int mouseX = 0;
     int mouseY = 0;
-    QueryMousePos(&mouseX, &mouseY);
+    journal::QueryMousePos(&mouseX, &mouseY);
     x = mouseX * 100;
     y = mouseY * 100;
 
@@ -130,7 +132,7 @@ void aim::busyRapid() {
 
 void aim::handleButtons() {
     // One reading serves both buttons: the kit latches a short click until the next query.
-    const int buttons = QueryMouseButtons();
+    const int buttons = journal::QueryMouseButtons();
     if ((buttons & MouseLeft) != 0 && !busy) {
         // Taken out first: GCC 12's bounds sanitizer misreads this->*fire[mode] in one step.
         const auto fireOperation = fire[mode];

@@ -6,11 +6,16 @@
 
 #include "app/common.h"
 #include "app/frame.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
 
 int runGame() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return runGame(static_cast<unsigned>(std::time(nullptr)));
+}
+
+int runGame(unsigned freshSeed) {
+    std::srand(journal::seed(freshSeed));
     sceneNo = sceneTitle;
 
     SetWindowCaption("Zuvelo");
@@ -24,10 +29,14 @@ int runGame() {
 
     void (*const scr[3])() = {titleScene, gameScene, scoreScene};
     while (sceneNo != sceneQuit) {
+        const int ran = sceneNo;
         scr[sceneNo]();
+        if (ran == sceneGame && sceneNo == sceneScore) {
+            journal::gameOver(score);
+        }
     }
 
-    if (PumpWindowMessages() == -1) {
+    if (journal::PumpWindowMessages() == -1) {
         shutDown();
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/common.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 
 void syncFrame() {
@@ -31,7 +32,7 @@ void exitProgram() {
 }
 
 bool escapeRequested() {
-    if (KeyIsDown(KeyEscape) == 1) {
+    if (journal::KeyIsDown(KeyEscape) == 1) {
         sceneNo = sceneQuit;
         return true;
     }

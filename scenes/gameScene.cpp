@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "objects/item.h"
 #include "objects/target.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/gameHud.h"
 #include "scenes/que.h"
@@ -173,7 +174,7 @@ void runFrames(gameParts& g, int timer, int playTime) {
     for (;;) {
         frameStartTime = TickMs();
         // The music starts again whenever it ends, for as long as the game runs.
-        if (MusicIsPlaying() == 0) {
+        if (journal::MusicIsPlaying() == 0) {
             StartMusicFile("./sound/BGM.mp3", 1);
         }
         if (timer < 0) {
@@ -187,7 +188,7 @@ void runFrames(gameParts& g, int timer, int playTime) {
         drawFrame(g, timer);
         syncFrame();
         --timer;
-        if (PumpWindowMessages() == -1) {
+        if (journal::PumpWindowMessages() == -1) {
             exitProgram();
         }
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/journal/journal.h"
+
 namespace {
 
 constexpr int storedPlaces = 5;
@@ -83,19 +85,26 @@ void syncWorkingFolder() {
     }
 }
 
-}  // namespace
-
-void hiScore::load(int scores[6]) {
+void readTable(int scores[storedPlaces]) {
     unsigned char bytes[fileBytes];
     const int wholeEntries = readHead(bytes) / entryBytes;
     for (int place = 0; place < storedPlaces; ++place) {
         scores[place] =
             place < wholeEntries ? decodeEntry(bytes + place * entryBytes) : defaultScore(place);
     }
+}
+
+}  // namespace
+
+void hiScore::load(int scores[6]) {
+    journal::answerTable(scores, readTable);  // a replay gets the table the recorded game read
     scores[playerPlace] = 0;
 }
 
 void hiScore::save(const int scores[6]) {
+    if (journal::replaying()) {
+        return;  // a replay leaves the player's table as it was
+    }
     unsigned char bytes[fileBytes];
     for (int place = 0; place < storedPlaces; ++place) {
         encodeEntry(scores[place], bytes + place * entryBytes);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/common.h"
+#include "platform/journal/journal.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int loadCountSound(const char* file) {
 }
 
 void haltIfPlaying(int sound) {
-    if (SoundIsPlaying(sound) == 1) {
+    if (journal::SoundIsPlaying(sound) == 1) {
         HaltSound(sound);
     }
 }

@@ -6,6 +6,7 @@
 #include "aim/aim.h"
 #include "app/common.h"
 #include "app/frame.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/crowdChar.h"
 #include "scenes/hiScore.h"
@@ -93,13 +94,13 @@ scoreBoard::scoreBoard() {
     markImage = LoadImageFile("./pic/goko.png", 0);
     strPhoto[0] = LoadImageFile("./pic/step.png", 0);
     strPhoto[1] = LoadImageFile("./pic/once.png", 0);
-    QueryImageSize(strPhoto[0], &sizeX, &sizeY);
+    journal::QueryImageSize(strPhoto[0], &sizeX, &sizeY);
 }
 
 scoreBoard::~scoreBoard() {
     file.save(scores);
     for (int sound : {countSound, clapSound}) {
-        if (SoundIsPlaying(sound)) {
+        if (journal::SoundIsPlaying(sound)) {
             HaltSound(sound);
         }
     }
@@ -127,7 +128,7 @@ bool scoreBoard::runFrame() {
     if (controlHit()) {
         settled = true;
     }
-    if (MusicIsPlaying() == 0) {
+    if (journal::MusicIsPlaying() == 0) {
         StartMusicFile(backgroundMusic, 1);
     }
     aim1.update();
@@ -139,7 +140,7 @@ bool scoreBoard::runFrame() {
     drawFrame();
     syncFrame();
     ++countTimer;
-    if (PumpWindowMessages() == -1) {
+    if (journal::PumpWindowMessages() == -1) {
         file.save(scores);  // the result survives a closed window as it survives Escape
         exitProgram();
     }
@@ -151,7 +152,7 @@ void scoreBoard::countUp() {
     if (cur == score || settled) {
         settled = true;
         scores[place] = score;
-        if (place < applaudedPlaces && !SoundIsPlaying(clapSound)) {
+        if (place < applaudedPlaces && !journal::SoundIsPlaying(clapSound)) {
             StartSound(clapSound, 1, 1);
         }
     } else if (countTimer >= 0 && cur < score) {

@@ -3,6 +3,7 @@
 
 #include "aim/aim.h"
 #include "app/common.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,7 +18,7 @@ startButton::startButton() {
     y = centreY;
     image = LoadImageFile("./pic/start.png", 0);
     // A picture that did not load leaves width and height 0: nothing can hit it.
-    QueryImageSize(image, &width, &height);
+    journal::QueryImageSize(image, &width, &height);
 }
 
 startButton::~startButton() {

@@ -3,6 +3,7 @@
 #include "aim/aim.h"
 #include "app/common.h"
 #include "app/frame.h"
+#include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
 #include "scenes/startButton.h"
@@ -47,7 +48,7 @@ void drawTitleFrame(aim& aim1, const startButton& str, const int (&titlePhoto)[l
 void runTitleFrames(aim& aim1, const startButton& str, const int (&titlePhoto)[logoCount],
                     Color background) {
     for (;;) {
-        if (MusicIsPlaying() == 0) {
+        if (journal::MusicIsPlaying() == 0) {
             StartMusicFile(titleMusic, 1);  // the music repeats for as long as the title runs
         }
         frameStartTime = TickMs();
@@ -61,7 +62,7 @@ void runTitleFrames(aim& aim1, const startButton& str, const int (&titlePhoto)[l
         aim1.landOnStartButton(str);
         drawTitleFrame(aim1, str, titlePhoto, background);
         syncFrame();
-        if (PumpWindowMessages() == -1) {
+        if (journal::PumpWindowMessages() == -1) {
             exitProgram();
         }
     }
