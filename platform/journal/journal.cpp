@@ -4,6 +4,7 @@
 #include "platform/journal/journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,19 +95,22 @@ bool startReplay(const char* program, const char* path, std::string& error) {
     journalState& s = state();
     s.program = program;
     s.path = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    struct stat file {};
+    if (stat(path, &file) != 0) {
         error = std::string(path) + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::size_t>(in.tellg());
-    if (!in || size > largestRecording) {
-        error = std::string(path) + ": " + (in ? "too large to be a recording" : "cannot be read");
+    if (!S_ISREG(file.st_mode) || static_cast<std::size_t>(file.st_size) > largestRecording) {
+        error = std::string(path) + (S_ISREG(file.st_mode) ? ": too large to be a recording"
+                                                           : ": cannot be read: not a file");
         return false;
     }
-    in.seekg(0);
+    std::ifstream in(path, std::ios::binary);
     s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = std::string(path) + ": cannot be read";
+        return false;
+    }
     s.reader = recordingReader(s.bytes);
     if (!s.reader.check(s.facts, error)) {
         error = std::string(path) + ": " + error;

@@ -1,6 +1,8 @@
 // Encoding and checking of recordings. Each record is one byte, the kind in its high four bits
 // and a small value or flags in its low four, followed by varints where the answer needs them;
 // mouse positions are stored as the change since the last one, so a still mouse costs one byte.
+// There is one way to write each answer, and the reader takes no other: a recording it accepts
+// is byte for byte what the writer makes of its answers.
 #include "platform/journal/journalFormat.h"
 
 #include <cstring>
@@ -183,7 +185,7 @@ bool recordingReader::readVarint(std::uint32_t& v) {
         }
         v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
         if ((b & 0x80) == 0) {
-            return true;
+            return b != 0 || shift == 0;  // written in the fewest bytes, as the writer does
         }
     }
     return false;
@@ -203,10 +205,10 @@ bool recordingReader::readRecord(answer& a, std::string& error) {
         ok = (low & ~(xMoved | yMoved | queryFailed)) == 0 &&
              ((low & queryFailed) == 0 || low == queryFailed);
         a.value = (low & queryFailed) != 0 ? -1 : 0;
-        ok = ok && ((low & xMoved) == 0 || readVarint(v));
+        ok = ok && ((low & xMoved) == 0 || (readVarint(v) && v != 0));
         a.x = lastX = static_cast<int>(static_cast<std::uint32_t>(lastX) + unzigzag(v));
         v = 0;
-        ok = ok && ((low & yMoved) == 0 || readVarint(v));
+        ok = ok && ((low & yMoved) == 0 || (readVarint(v) && v != 0));
         a.y = lastY = static_cast<int>(static_cast<std::uint32_t>(lastY) + unzigzag(v));
         if (a.value == -1) {
             a.x = a.y = 0;
@@ -221,6 +223,7 @@ bool recordingReader::readRecord(answer& a, std::string& error) {
                kind <= static_cast<int>(answerKind::imageSize)) {
         ok = low <= wideValue && (low != wideValue || readVarint(v));
         a.value = low == wideValue ? static_cast<int>(unzigzag(v)) : low - 1;
+        ok = ok && (low != wideValue || a.value < -1 || a.value > smallLimit);
         if (ok && hasCoordinates(a)) {
             ok = readVarint(v);
             a.x = static_cast<int>(unzigzag(v));
