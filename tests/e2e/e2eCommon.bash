@@ -82,11 +82,12 @@ runInDisplay() {
         bash "$script" --in-display "$zuvelo" "$helper"
 }
 
-# Starts the game in the current folder and waits for its window; sets pid, log and windowId.
+# Starts the game in the current folder, with the arguments given, and waits for its window; sets
+# pid, log and windowId.
 # Words in the array `launcher`, if set, go before the program (to run it as another user).
 startGame() {
     log=$scratch/game.log
-    ${launcher[@]+"${launcher[@]}"} "$zuvelo" >"$log" 2>&1 &
+    ${launcher[@]+"${launcher[@]}"} "$zuvelo" "$@" >"$log" 2>&1 &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
     windowId=$(timeout 10 xdotool search --sync --name '^Zuvelo$' 2>/dev/null | head -n 1)
