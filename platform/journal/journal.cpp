@@ -69,6 +69,8 @@ void finishRecording() {
     journalState& s = state();
     if (s.fd >= 0 && s.endMarkAt > 0) {  // after the header
         writeAtEnd(s.writer.takeFrame(true));
+    }
+    if (s.fd >= 0) {
         close(s.fd);
         s.fd = -1;
     }

@@ -69,8 +69,8 @@ inDisplay() {
 
     [ "$(fileBytes HiScore.dat)" = "$table" ] ||
         fail "a replay changed the table to $(fileBytes HiScore.dat)"
-    echo "$name: recorded, replayed in the window and without one: $recorded ($(stat -c %s \
-        "$scratch/game.rec") bytes; $(cat "$scratch/aimer.log"))"
+    echo "$name: recorded, replayed in the window and without one: $recorded" \
+        "($(stat -c %s "$scratch/game.rec") bytes)"
 }
 
 e2eMain "$@"
