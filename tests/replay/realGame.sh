@@ -58,8 +58,12 @@ inDisplay() {
     replayed=$(grep '^score: ' "$log")
     [ "$replayed" = "$recorded" ] || fail "the replay in the window said '$replayed', not '$recorded'"
 
-    replayed=$("$ZUVELO_REPLAY" "$scratch/game.rec") || fail "zuvelo-replay ended with $?"
+    # From a folder without the game's pictures and sounds: the replay needs none of them.
+    mkdir "$scratch/elsewhere"
+    replayed=$(cd "$scratch/elsewhere" && "$ZUVELO_REPLAY" ../game.rec) ||
+        fail "zuvelo-replay ended with $?"
     [ "$replayed" = "$recorded" ] || fail "zuvelo-replay said '$replayed', not '$recorded'"
+    [ -z "$(ls -A "$scratch/elsewhere")" ] || fail "zuvelo-replay wrote $(ls -A "$scratch/elsewhere")"
 
     startGame --replay "$scratch/game.rec"
     waitFor "the replayed title" 10 titleShows

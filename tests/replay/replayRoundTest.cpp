@@ -31,6 +31,12 @@ TEST_F(replayTest, aWholeRoundReplaysFrameForFrameWhateverTheTableHolds) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), recordedSays);
     EXPECT_EQ(firstDifference(recorded, replayed, everyCall), "");
     EXPECT_EQ(fileBytes(tableFile), otherTable);
+
+    // Without the game's pictures and sounds the frames look different, but the game is the same.
+    const testing_support::scratchDir bare(false);
+    testing::internal::CaptureStdout();
+    replay(dir.file(recordingFile));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), recordedSays);
 }
 
 struct realInput {
