@@ -136,6 +136,60 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// One look at the field and at most one shot: false when the window cannot be read.
+class aimingPlayer {
+  public:
+    aimingPlayer(Display* display, const std::string& window)
+        : window(window),
+          before(display, std::strtoul(window.c_str(), nullptr, 0)),
+          now(display, std::strtoul(window.c_str(), nullptr, 0)) {}
+
+    bool step() {
+        const auto first = clockType::now();
+        if (!before.capture()) {
+            return false;
+        }
+        sleepMs(sightGapMs);
+        const auto second = clockType::now();
+        if (!now.capture()) {
+            return false;
+        }
+        const double gapMs = std::chrono::duration<double, std::milli>(second - first).count();
+        const int cue = cueOf(now);
+        if (cue < 0) {
+            return true;  // not in play, or the cue box is changing
+        }
+        if (cue % 2 + 1 != shade) {
+            xdotool("click 3");  // the right button switches the shade
+            shade = cue % 2 + 1;
+            return true;
+        }
+        const std::vector<point> earlier = blobs(before, targetColors[cue / 2]);
+        for (const point& p : blobs(now, targetColors[cue / 2])) {
+            if (const auto at = lead(earlier, p, gapMs)) {
+                shoot(*at);
+                return true;
+            }
+        }
+        return true;
+    }
+
+    int shots = 0;
+
+  private:
+    void shoot(const point& at) {
+        xdotool("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) +
+                " " + std::to_string(static_cast<int>(at.y)) + " click 1");
+        ++shots;
+        sleepMs(busyMs);
+    }
+
+    std::string window;
+    screen before;
+    screen now;
+    int shade = 1;  // the game starts with light shots
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,45 +202,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "aimer: cannot open the display\n");
         return 1;
     }
-    const std::string window = argv[1];
-    screen before(display, std::strtoul(argv[1], nullptr, 0));
-    screen now(display, std::strtoul(argv[1], nullptr, 0));
     const auto end = clockType::now() + std::chrono::seconds(std::atoi(argv[2]));
-    int shade = 1;  // the game starts with light shots
-    int shots = 0;
-    while (clockType::now() < end) {
-        const auto first = clockType::now();
-        if (!before.capture()) {
-            break;
+    {
+        aimingPlayer player(display, argv[1]);
+        while (clockType::now() < end && player.step()) {
         }
-        sleepMs(sightGapMs);
-        const auto second = clockType::now();
-        if (!now.capture()) {
-            break;
-        }
-        const double gapMs = std::chrono::duration<double, std::milli>(second - first).count();
-        const int cue = cueOf(now);
-        if (cue < 0) {
-            continue;
-        }
-        if (cue % 2 + 1 != shade) {
-            xdotool("click 3");  // the right button switches the shade
-            shade = cue % 2 + 1;
-            continue;
-        }
-        const std::vector<point> earlier = blobs(before, targetColors[cue / 2]);
-        for (const point& p : blobs(now, targetColors[cue / 2])) {
-            if (const auto at = lead(earlier, p, gapMs)) {
-                xdotool("mousemove --window " + window + " " +
-                                    std::to_string(static_cast<int>(at->x)) + " " +
-                                    std::to_string(static_cast<int>(at->y)) + " click 1");
-                ++shots;
-                sleepMs(busyMs);
-                break;
-            }
-        }
+        std::printf("aimer: %d shots\n", player.shots);
     }
-    std::printf("aimer: %d shots\n", shots);
     XCloseDisplay(display);
     return 0;
 }
