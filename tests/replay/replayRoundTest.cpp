@@ -1,7 +1,7 @@
 // A whole round recorded and replayed over the headless kit: the replay makes every call of every
 // frame as the recorded game did, says the same score, and never touches the table on disk; a
 // real Escape or close ends a replay early; a game that dies mid-way leaves a recording that
-// plays up to its last whole frame.
+// plays up to its last whole frame; a recording that cannot be written does not stop the game.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -107,3 +107,16 @@ TEST_F(replayTest, aGameKilledMidWayLeavesARecordingThatPlaysToItsLastWholeFrame
 }
 
 }  // namespace
+
+TEST_F(replayTest, aRecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
+    std::string error;
+    ASSERT_TRUE(journal::startRecording("test", "/dev/full", error)) << error;
+    testing::internal::CaptureStderr();
+    const frameLogs logs =
+        runLogged([](int frame) { return headless::input{.escape = frame >= 50}; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logs.size(), 51u);
+    EXPECT_NE(said.find("test: the recording /dev/full could not be written"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
