@@ -13,6 +13,7 @@
 
 #include "app/common.h"
 #include "app/entry.h"
+#include "app/frame.h"
 #include "platform/journal/journal.h"
 #include "platform/journal/journalFormat.h"
 #include "platform/platform.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         }
     });
     const int status = runGame(seed);
+    shutDown();  // after Escape the game leaves the kit up, as the program ends anyway
     journal::stop();
     std::printf("final score: %d\n", score);
     return status;
