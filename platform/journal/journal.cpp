@@ -131,10 +131,6 @@ void setFrameHook(std::function<void()> hook) {
     state().frameHook = std::move(hook);
 }
 
-bool recording() {
-    return state().mode == detail::mode::recording;
-}
-
 bool replaying() {
     return state().mode == detail::mode::replaying || state().mode == detail::mode::replayEnded;
 }

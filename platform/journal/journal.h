@@ -1,7 +1,9 @@
 // The journal: the one place the kit's answers pass through on their way to the game. Off, it
 // hands them on; recording, it also writes them to a file frame by frame; replaying, it gives the
 // game the recorded answers instead, so a game plays again exactly, over any kit. Time is not
-// journaled: the game counts in frames and reads the clock only to pace them.
+// journaled: the game counts in frames and reads the clock only to pace them. Nor are the pauses
+// while the window is in the background: the game never learns of them, only of the answers that
+// follow, which are journaled.
 #pragma once
 
 #include <functional>
@@ -24,7 +26,6 @@ void stop();
 // between frames (a script feeding the real kit). Empty: none.
 void setFrameHook(std::function<void()> hook);
 
-bool recording();
 // True from the start of a replay to the end of the program, even after a real Escape or a
 // closed window ended it early.
 bool replaying();
