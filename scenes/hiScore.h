@@ -7,10 +7,12 @@
 class hiScore {
   public:
     // scores[0..4] from the file; a place the file does not hold whole takes its default
-    // (30, 25, 20, 15, 10). scores[5], the player's entry, becomes 0.
+    // (30, 25, 20, 15, 10). scores[5], the player's entry, becomes 0. A replay gets the table as
+    // the recorded game read it.
     void load(int scores[6]);
     // Writes scores[0..4]. The old file is replaced in one rename, so a failed or interrupted
-    // save leaves it whole: the scores of this run are then lost, never the table.
+    // save leaves it whole: the scores of this run are then lost, never the table. A replay
+    // writes nothing.
     void save(const int scores[6]);
 };
 
