@@ -13,6 +13,8 @@ struct commandLine {
 
 // One option. An option with a value names it in valueName ("FILE") and takes it as the next
 // argument or after "=" ("--name=VALUE"); apply receives it (nullptr for an option without one).
+// Start-up changes into the game's data folder after the parse, so apply should make a relative
+// file name absolute while the working folder is still the player's.
 struct optionSpec {
     const char* name;
     const char* valueName;
