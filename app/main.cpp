@@ -4,6 +4,12 @@
 #include "app/options.h"
 #include "app/startFolders.h"
 
+// A build that does not say where it is looks in no source folder.
+#ifndef ZUVELO_SOURCE_DIR
+#define ZUVELO_SOURCE_DIR ""
+#define ZUVELO_BUILD_DIR ""
+#endif
+
 int main(int argc, char** argv) {
     commandLine line;
     if (const int status = answerCommandLine(argc, argv, line); status >= 0) {
