@@ -1,33 +1,35 @@
-// The zuvelo program: the game over the SDL kit, played as usual, recorded or replayed.
-#include <cstdio>
-#include <cstring>
-
+// The zuvelo program: the command line, a recording or replay to start, the choice of its
+// folders, then the game over the SDL kit.
 #include "app/entry.h"
 #include "app/journalStart.h"
+#include "app/options.h"
+#include "app/startFolders.h"
+
+// A build that does not say where it is looks in no source folder.
+#ifndef ZUVELO_SOURCE_DIR
+#define ZUVELO_SOURCE_DIR ""
+#define ZUVELO_BUILD_DIR ""
+#endif
 
 namespace {
 
-constexpr const char* usage =
-    "usage: zuvelo [--record FILE | --replay FILE]\n"
-    "  --record FILE  play as usual and write the game to FILE\n"
-    "  --replay FILE  play back the game recorded in FILE\n";
+const char* givenFile(const std::string& file) {
+    return file.empty() ? nullptr : file.c_str();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* recordPath = nullptr;
-    const char* replayPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const bool takesFile = i + 1 < argc;
-        if (takesFile && std::strcmp(argv[i], "--record") == 0) {
-            recordPath = argv[++i];
-        } else if (takesFile && std::strcmp(argv[i], "--replay") == 0) {
-            replayPath = argv[++i];
-        } else {
-            std::fprintf(stderr, "zuvelo: unknown option '%s'\n%s", argv[i], usage);
-            return 2;
-        }
+    commandLine line;
+    if (const int status = answerCommandLine(argc, argv, line); status >= 0) {
+        return status;
     }
-    const int status = startJournal("zuvelo", recordPath, replayPath);
-    return status >= 0 ? status : runGame();
+    // A damaged recording is refused before anything else happens.
+    if (const int status =
+            startJournal("zuvelo", givenFile(line.recordFile), givenFile(line.replayFile));
+        status >= 0) {
+        return status;
+    }
+    settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
+    return runGame();
 }
