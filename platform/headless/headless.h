@@ -69,5 +69,6 @@ void setMusicLengthMs(int ms);
 void endMusic();
 std::string currentMusic();  // file of the music playing now, "" when none
 int musicStarts();           // successful StartMusicFile calls since reset
+int musicLoads();            // files StartMusicFile looked into, not known to fail, since reset
 
 }  // namespace headless

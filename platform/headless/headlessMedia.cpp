@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/common/loadFailures.h"
+#include "platform/common/musicFile.h"
 #include "platform/headless/headlessState.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
@@ -106,13 +108,19 @@ int musicStarts() {
     return kitState().musicStarts;
 }
 
+int musicLoads() {
+    return kitState().musicLoads;
+}
+
 }  // namespace headless
 
 // --- Pictures -------------------------------------------------------------------------------
 
 int LoadImageFile(const char* file, int) {
     kit::rgbaPicture picture;
-    if (!kit::decodePngFile(file, MaxImageSide, picture)) {
+    std::string why;
+    if (!kit::decodePngFile(file, MaxImageSide, picture, &why)) {
+        kit::reportLoadFailure("picture", file, why);
         return -1;
     }
     headless::detail::state& s = kitState();
@@ -229,6 +237,7 @@ int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, 
 int LoadSoundFile(const char* file, int buffers, int) {
     const int length = file ? wavLengthMs(readFile(file)) : -1;
     if (length < 0) {
+        kit::reportLoadFailure("sound", file, "not a WAV file that can be played");
         return -1;
     }
     headless::detail::state& s = kitState();
@@ -294,11 +303,24 @@ int ReleaseAllSounds(int) {
 
 // --- Music ----------------------------------------------------------------------------------
 
+// As the real kit does, a file that cannot be music fails once, said once on stderr, and is
+// then refused at once until it changes.
 int StartMusicFile(const char* file, int type) {
     headless::detail::state& s = kitState();
     log("StartMusicFile", {num(type)}, file ? file : "");
     s.music.clear();
-    if (!file || readFile(file).empty()) {
+    if (!file) {
+        return -1;
+    }
+    const kit::fileStamp stamp = kit::stampOf(file);
+    if (s.failedMusic.knownBad(file, stamp)) {
+        return -1;
+    }
+    ++s.musicLoads;
+    const std::string problem = kit::musicFileProblem(file);
+    if (!problem.empty()) {
+        s.failedMusic.remember(file, stamp);
+        kit::reportLoadFailure("music", file, problem);
         return -1;
     }
     s.music = file;

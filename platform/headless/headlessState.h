@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/loadFailures.h"
 #include "platform/headless/headless.h"
 
 namespace headless::detail {
@@ -44,6 +45,8 @@ struct state {
     long long musicEndsAt = 0;
     int musicLengthMs = 60000;
     int musicStarts = 0;
+    int musicLoads = 0;
+    kit::failedFiles failedMusic;
 };
 
 state& kitState();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
 #include "platform/sdl/sdlState.h"
@@ -106,8 +107,8 @@ struct pictureTable {
 };
 
 pictureTable& pictures() {
-    static pictureTable table;
-    return table;
+    static auto* table = new pictureTable;  // never destroyed: the kit may end at exit
+    return *table;
 }
 
 const picture* findPicture(int image) {
@@ -146,7 +147,12 @@ SDL_Vertex texturedVertex(int x, int y, float u, float v) {
 int LoadImageFile(const char* file, int /*flags*/) {
     auto& s = state();
     kit::rgbaPicture decoded;
-    if (!s.up || !kit::decodePngFile(file, MaxImageSide, decoded)) {
+    std::string why;
+    if (!s.up) {
+        return -1;
+    }
+    if (!kit::decodePngFile(file, MaxImageSide, decoded, &why)) {
+        kit::reportLoadFailure("picture", file, why);
         return -1;
     }
     // RGBA32 is the packed format whose bytes lie R, G, B, A in memory, as the decoder gives them.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
@@ -34,8 +35,8 @@ struct soundTable {
 };
 
 soundTable& sounds() {
-    static soundTable table;
-    return table;
+    static auto* table = new soundTable;  // never destroyed: the kit may end at exit
+    return *table;
 }
 
 sound* findSound(int handle) {
@@ -140,6 +141,7 @@ int LoadSoundFile(const char* file, int buffers, int /*shared*/) {
     }
     Mix_Chunk* chunk = Mix_LoadWAV(file);
     if (chunk == nullptr) {
+        kit::reportLoadFailure("sound", file, Mix_GetError());
         return -1;
     }
     auto& table = sounds();

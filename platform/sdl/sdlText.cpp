@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
@@ -36,14 +37,15 @@ struct fontTable {
     bool engineUp = false;
 };
 
+// Never destroyed, like the cache: the kit may end at exit, after static objects are gone.
 fontTable& fonts() {
-    static fontTable table;
-    return table;
+    static auto* table = new fontTable;
+    return *table;
 }
 
 sdlkit::textCache& cache() {
-    static sdlkit::textCache texts;
-    return texts;
+    static auto* texts = new sdlkit::textCache;
+    return *texts;
 }
 
 // The file that fontconfig picks for a pattern, or "" when it has none.
@@ -180,6 +182,9 @@ int CreateFontToHandle(const char* /*face*/, int size, int /*thick*/, int /*type
     font f;
     f.light = openSized(faceFile(true), size);
     if (f.light == nullptr) {
+        kit::reportLoadFailure(
+            "font", faceFile(true).empty() ? lightPattern : faceFile(true).c_str(),
+            faceFile(true).empty() ? "fontconfig names no file for it" : TTF_GetError());
         return -1;
     }
     if (faceFile(false) != faceFile(true)) {
