@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
@@ -11,14 +12,28 @@
 
 namespace sdlkit {
 
+// Never destroyed, like every table of the kit: the tear-down at exit may come after static
+// objects are gone.
 kitState& state() {
-    static kitState s;
-    return s;
+    static auto* s = new kitState;
+    return *s;
 }
 
 namespace {
 
 constexpr int minimumShrink = 4;  // the window can shrink to a quarter of the screen's size
+
+// The program may end without PlatformEnd: the scene loop returns from main after Escape. The
+// kit then ends as the game's own shut-down would, in its order, before the process goes: the
+// music's threads joined, audio closed, the window closed.
+void endAtExit() {
+    if (state().up) {
+        HaltMusic();
+        ReleaseAllImages(0);
+        ReleaseAllSounds(0);
+        PlatformEnd();
+    }
+}
 
 int failInit(const char* what) {
     std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
@@ -229,6 +244,8 @@ int PlatformInit() {
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
+    static const bool endsAtExit = std::atexit(sdlkit::endAtExit) == 0;
+    (void)endsAtExit;
     sdlkit::chooseRenderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         return sdlkit::failInit("cannot start the video");
