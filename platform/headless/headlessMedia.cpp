@@ -1,7 +1,6 @@
 // The test kit's pictures, drawing, text, sounds and music: handles are counted and every call
 // is logged, and pictures and WAV files are really read so that sizes and lengths are true.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -158,11 +157,6 @@ int ReleaseAllImages(int) {
 
 // --- Drawing --------------------------------------------------------------------------------
 
-Color RGBColor(int r, int g, int b) {
-    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
 int ClearFrame() {
     headless::detail::pauseIfInBackground();
     log("ClearFrame", {});
@@ -220,16 +214,7 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color ed
                  int vertical) {
     log("DrawText", {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
         text ? text : "");
-    return 0;
-}
-
-int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return DrawTextFont(x, y, text, color, font, 0, 0);
+    return kitState().fonts.count(font) != 0 && text != nullptr ? 0 : -1;
 }
 
 // --- Sound effects --------------------------------------------------------------------------

@@ -71,11 +71,6 @@ std::vector<SDL_Rect> discSpans(int x, int y, int r, bool fill) {
 
 }  // namespace
 
-Color RGBColor(int r, int g, int b) {
-    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
 int ClearFrame() {
     sdlkit::waitWhileInBackground();
     sdlkit::beginFrame();

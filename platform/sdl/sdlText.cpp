@@ -4,8 +4,6 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
@@ -224,16 +222,4 @@ int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color 
         state().drawing.copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
     }
     return 0;
-}
-
-int DrawTextFontFormat(int x, int y, Color color, int handle, const char* format, ...) {
-    if (format == nullptr) {
-        return -1;
-    }
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return DrawTextFont(x, y, text, color, handle, 0, 0);
 }
