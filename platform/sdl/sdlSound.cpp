@@ -88,6 +88,7 @@ bool audioUp = false;
 
 void openAudio() {
     static bool toldSilent = false;
+    quietSoundLibrary();
     audioUp = openMixer();
     if (!audioUp) {
         if (!toldSilent) {
