@@ -38,8 +38,12 @@ struct kitState {
     bool escapeLatched = false;
 
     viewFit view;         // where the drawing screen sits in the window's drawable, as last shown
-    int drawableW = 800;  // the window's size in real pixels, as last shown
+    int drawableW = 800;  // the window's size in real pixels, as last measured
     int drawableH = 600;
+    int windowW = 800;  // its size in the mouse's coordinates, as last measured
+    int windowH = 600;
+    int recordedW = 800;  // SDL's record of its size in pixels when it was last measured
+    int recordedH = 600;
 };
 
 kitState& state();
@@ -56,6 +60,8 @@ void processEventsUnlessFresh();
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).
 void refreshView();
+// Takes the window's sizes from the window system where SDL's record of them may be wrong.
+void measureWindow();
 // At each ClearFrame, whose black it leaves pending: a frame shown unscaled is drawn straight into
 // the window, which spares a full-screen copy per frame; any other goes to the drawing screen, to
 // be scaled when shown.

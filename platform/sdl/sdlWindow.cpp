@@ -63,7 +63,7 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
 // valid while the window is the render target: the software renderer reports the target's size.
 void updateView() {
     auto& s = state();
-    SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
+    measureWindow();
     s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
     SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
@@ -128,7 +128,7 @@ void beginFrame() {
     int pixelsW = 0;
     int pixelsH = 0;
     SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
-    if (pixelsW != s.drawableW || pixelsH != s.drawableH) {
+    if (pixelsW != s.recordedW || pixelsH != s.recordedH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
     }
@@ -222,6 +222,7 @@ int ChangeWindowMode(int windowed) {
     s.windowed = windowed != 0;
     if (s.window != nullptr) {
         SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdlkit::refreshView();
     }
     return 0;
 }
