@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program with no pic/ and no sound/ folder: the window opens, the title's own colour
-# shows without any picture, nothing is heard, and Escape ends it with status 0.
+# shows without any picture, nothing is heard, the game says where it looked for its pictures,
+# and Escape ends it with status 0.
 set -uo pipefail
 name=noAssets
 source "$(dirname "$(realpath "$0")")/e2eCommon.bash"
@@ -17,6 +18,7 @@ inDisplay() {
     expectScreen "a shot where the missing start picture would be left the title" titleShows
     pressEscape
     expectCleanEnd "Escape in the title without pictures and sounds"
+    grep -q "no pictures found in $PWD/pic" "$log" || fail "the game did not say where it looked"
 }
 
 e2eMain "$@"
