@@ -116,6 +116,9 @@ int musicLoads() {
 // --- Pictures -------------------------------------------------------------------------------
 
 int LoadImageFile(const char* file, int) {
+    if (!kitState().up) {
+        return -1;
+    }
     kit::rgbaPicture picture;
     std::string why;
     if (!kit::decodePngFile(file, MaxImageSide, picture, &why)) {
@@ -182,7 +185,7 @@ int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fil
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
     log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
         headless::imageFile(image));
-    return 0;
+    return kitState().images.count(image) != 0 ? 0 : -1;
 }
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
@@ -191,14 +194,14 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
          num(trans)},
         headless::imageFile(image));
-    return 0;
+    return kitState().images.count(image) != 0 ? 0 : -1;
 }
 
 // --- Text -----------------------------------------------------------------------------------
 
 int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int) {
     headless::detail::state& s = kitState();
-    if (static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
+    if (!s.up || static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
         return -1;
     }
     const int handle = s.nextHandle++;
@@ -220,6 +223,9 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color ed
 // --- Sound effects --------------------------------------------------------------------------
 
 int LoadSoundFile(const char* file, int buffers, int) {
+    if (!kitState().up || buffers <= 0) {
+        return -1;
+    }
     const int length = file ? wavLengthMs(readFile(file)) : -1;
     if (length < 0) {
         kit::reportLoadFailure("sound", file, "not a WAV file that can be played");
@@ -294,7 +300,7 @@ int StartMusicFile(const char* file, int type) {
     headless::detail::state& s = kitState();
     log("StartMusicFile", {num(type)}, file ? file : "");
     s.music.clear();
-    if (!file) {
+    if (!file || !s.up) {
         return -1;
     }
     const kit::fileStamp stamp = kit::stampOf(file);

@@ -27,6 +27,7 @@ struct state {
     bool pausedThisFrame = false;
     bool closed = false;
     bool initFails = false;
+    bool up = true;  // the tests start with the kit up, as the game does after PlatformInit
     bool cursorShown = true;
     std::string caption;
     script inputScript;
