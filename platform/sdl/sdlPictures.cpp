@@ -117,10 +117,11 @@ const picture* findPicture(int image) {
     return it == table.end() ? nullptr : &it->second;
 }
 
-// A picture about to be drawn, and how: with its alpha or copied as it is.
+// A picture about to be drawn, how (with its alpha or copied as it is), and where it is recorded.
 struct drawnPicture {
     const picture* pic;
     SDL_BlendMode blend;
+    sdlkit::drawList* recording;
 };
 
 // The picture ready to draw, or no value when there is nothing to draw. area, when given, is the
@@ -131,11 +132,8 @@ std::optional<drawnPicture> pictureToDraw(int image, int trans, const SDL_Rect* 
         return std::nullopt;
     }
     const bool blend = trans != 0 && !pic->opaque;
-    if (area != nullptr && !blend) {
-        sdlkit::coverOpaque(*area);
-    }
-    sdlkit::markDrawn();
-    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE};
+    sdlkit::drawList& recording = state().frame.draw(blend ? nullptr : area);
+    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, &recording};
 }
 
 SDL_Vertex texturedVertex(int x, int y, float u, float v) {
@@ -190,17 +188,15 @@ int ReleaseImage(int image, int /*flags*/) {
     if (it == table.end()) {
         return -1;
     }
-    sdlkit::flushDrawing();
-    SDL_DestroyTexture(it->second.texture);
+    state().frame.destroyAfterReplay(it->second.texture);
     table.erase(it);
     return 0;
 }
 
 int ReleaseAllImages(int /*flags*/) {
-    sdlkit::flushDrawing();
     auto& table = pictures().byHandle;
     for (auto& [handle, pic] : table) {
-        SDL_DestroyTexture(pic.texture);
+        state().frame.destroyAfterReplay(pic.texture);
     }
     table.clear();
     return 0;
@@ -219,8 +215,8 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
-    state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, degrees,
-                         flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, degrees,
+                           flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return 0;
 }
 
@@ -241,12 +237,12 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {
             for (const SDL_Rect& run : pic->visibleRuns) {
                 const SDL_Rect part{x1 + run.x, y1 + run.y, run.w, run.h};
-                state().drawing.copy(pic->texture, drawn->blend, &run, part);
+                drawn->recording->copy(pic->texture, drawn->blend, &run, part);
             }
             return 0;
         }
-        state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
-                             static_cast<SDL_RendererFlip>(flip));
+        drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
+                               static_cast<SDL_RendererFlip>(flip));
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two
@@ -258,6 +254,6 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         texturedVertex(x4, y4, 0, 1),
         SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
     const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-    state().drawing.texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
+    drawn->recording->texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
     return 0;
 }

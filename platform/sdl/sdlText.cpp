@@ -217,9 +217,8 @@ int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color 
         entry = cache().add(handle, color, text, renderText(f, text, color), state().framesShown);
     }
     if (entry->texture != nullptr) {
-        sdlkit::markDrawn();
         const SDL_Rect dest{x, y, entry->width, entry->height};
-        state().drawing.copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
+        state().frame.draw().copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
     }
     return 0;
 }

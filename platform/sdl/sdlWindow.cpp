@@ -91,7 +91,7 @@ void present() {
     }
     SDL_RenderPresent(s.renderer);
     SDL_SetRenderTarget(s.renderer, drawingTarget());
-    s.framePending = false;
+    s.frame.shown();
     ++s.framesShown;
 }
 
@@ -99,8 +99,8 @@ void present() {
 
 void presentIfPending() {
     auto& s = state();
-    if (s.up && s.framePending) {
-        markDrawn();  // a frame with nothing drawn over its black
+    if (s.up && s.frame.changed()) {
+        s.frame.draw();  // a frame with nothing drawn over its black
         flushDrawing();
         present();
         dropStaleText();
@@ -134,39 +134,13 @@ void beginFrame() {
     }
     s.direct = shownAsItIs(s);
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
-    s.clearPending = true;
-    s.framePending = true;
-}
-
-void markDrawn() {
-    auto& s = state();
-    if (s.clearPending) {
-        s.clearPending = false;
-        s.drawing.clear(SDL_Color{0, 0, 0, 255});
-    }
-    s.framePending = true;
+    s.frame.begin(s.screenWidth, s.screenHeight);
 }
 
 void flushDrawing() {
     auto& s = state();
-    if (s.up && !s.drawing.empty()) {
-        s.drawing.replay(s.renderer);
-    }
-}
-
-void coverOpaque(const SDL_Rect& box) {
-    auto& s = state();
-    if (!s.clearPending || box.x > 0 || box.x + box.w < s.screenWidth) {
-        return;  // markDrawn clears the whole screen
-    }
-    s.clearPending = false;
-    const int bottom = box.y + box.h;
-    const SDL_Rect open[2] = {{0, 0, s.screenWidth, box.y},
-                              {0, bottom, s.screenWidth, s.screenHeight - bottom}};
-    for (const SDL_Rect& rows : open) {
-        if (rows.h > 0) {
-            s.drawing.fillRects(SDL_Color{0, 0, 0, 255}, &rows, 1);
-        }
+    if (s.up) {
+        s.frame.replay(s.renderer);
     }
 }
 
@@ -183,7 +157,7 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
     if (!s.up) {
         return false;
     }
-    markDrawn();
+    s.frame.draw();
     flushDrawing();
     argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
@@ -242,7 +216,7 @@ int PlatformInit() {
     if (s.up) {
         return 0;
     }
-    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
+    s.closeRequested = s.inBackground = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
     static const bool endsAtExit = std::atexit(sdlkit::endAtExit) == 0;
@@ -291,8 +265,7 @@ int PlatformEnd() {
         sdlkit::closeAudio();
     }
     s.up = false;
-    s.drawing.discard();
-    s.clearPending = false;
+    s.frame.discard();  // the textures waiting for it go before the renderer
     if (s.screen != nullptr) {
         SDL_DestroyTexture(s.screen);
     }
