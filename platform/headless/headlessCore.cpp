@@ -129,7 +129,6 @@ int PlatformEnd() {
     log("PlatformEnd", {});
     s.up = false;
     s.images.clear();
-    s.imageSizes.clear();
     s.sounds.clear();
     s.fonts.clear();
     s.music.clear();

@@ -57,8 +57,7 @@ int wavLengthMs(const std::vector<char>& bytes) {
 }
 
 headless::detail::soundEntry* findSound(int sound) {
-    auto it = kitState().sounds.find(sound);
-    return it == kitState().sounds.end() ? nullptr : &it->second;
+    return kitState().sounds.find(sound);
 }
 
 }  // namespace
@@ -78,8 +77,8 @@ int liveFonts() {
 }
 
 std::string imageFile(int image) {
-    auto it = kitState().images.find(image);
-    return it == kitState().images.end() ? "" : it->second;
+    const detail::imageEntry* entry = kitState().images.find(image);
+    return entry ? entry->file : "";
 }
 
 std::string soundFile(int sound) {
@@ -126,34 +125,29 @@ int LoadImageFile(const char* file, int) {
         return -1;
     }
     headless::detail::state& s = kitState();
-    const int handle = s.nextHandle++;
-    s.images[handle] = file;
-    s.imageSizes[handle] = {picture.width, picture.height};
-    return handle;
+    return s.images.add(headless::detail::imageEntry{file, picture.width, picture.height});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
-    auto it = kitState().imageSizes.find(image);
-    if (it == kitState().imageSizes.end()) {
+    const headless::detail::imageEntry* entry = kitState().images.find(image);
+    if (!entry) {
         return -1;
     }
     if (w) {
-        *w = it->second.first;
+        *w = entry->width;
     }
     if (h) {
-        *h = it->second.second;
+        *h = entry->height;
     }
     return 0;
 }
 
 int ReleaseImage(int image, int) {
-    kitState().imageSizes.erase(image);
     return kitState().images.erase(image) ? 0 : -1;
 }
 
 int ReleaseAllImages(int) {
     kitState().images.clear();
-    kitState().imageSizes.clear();
     log("ReleaseAllImages", {});
     return 0;
 }
@@ -185,7 +179,7 @@ int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fil
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
     log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
         headless::imageFile(image));
-    return kitState().images.count(image) != 0 ? 0 : -1;
+    return kitState().images.find(image) ? 0 : -1;
 }
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
@@ -194,7 +188,7 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
          num(trans)},
         headless::imageFile(image));
-    return kitState().images.count(image) != 0 ? 0 : -1;
+    return kitState().images.find(image) ? 0 : -1;
 }
 
 // --- Text -----------------------------------------------------------------------------------
@@ -204,9 +198,7 @@ int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int)
     if (!s.up || static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
         return -1;
     }
-    const int handle = s.nextHandle++;
-    s.fonts[handle] = size;
-    return handle;
+    return s.fonts.add(size);
 }
 
 int ReleaseFont(int font) {
@@ -217,7 +209,7 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color ed
                  int vertical) {
     log("DrawText", {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
         text ? text : "");
-    return kitState().fonts.count(font) != 0 && text != nullptr ? 0 : -1;
+    return kitState().fonts.find(font) && text != nullptr ? 0 : -1;
 }
 
 // --- Sound effects --------------------------------------------------------------------------
@@ -232,14 +224,12 @@ int LoadSoundFile(const char* file, int buffers, int) {
         return -1;
     }
     headless::detail::state& s = kitState();
-    const int handle = s.nextHandle++;
     headless::detail::soundEntry entry;
     entry.file = file;
     entry.lengthMs = length;
     entry.buffers = std::max(1, buffers);
     entry.endsAt.assign(entry.buffers, 0);
-    s.sounds[handle] = entry;
-    return handle;
+    return s.sounds.add(entry);
 }
 
 int SetSoundVolume(int volume, int sound) {

@@ -1,10 +1,10 @@
 // The test kit's shared state, seen only by its own source files.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/common/handleTable.h"
 #include "platform/common/loadFailures.h"
 #include "platform/headless/headless.h"
 
@@ -17,6 +17,12 @@ struct soundEntry {
     int nextBuffer = 0;
     int volume = 255;
     std::vector<long long> endsAt;  // clock time at which each buffer falls silent
+};
+
+struct imageEntry {
+    std::string file;
+    int width = 0;
+    int height = 0;
 };
 
 struct state {
@@ -36,11 +42,9 @@ struct state {
     std::vector<call> previousCalls;
     std::vector<int> waits;
 
-    int nextHandle = 0;
-    std::map<int, std::string> images;
-    std::map<int, std::pair<int, int>> imageSizes;
-    std::map<int, soundEntry> sounds;
-    std::map<int, int> fonts;  // handle -> size
+    kit::handleTable<imageEntry> images;
+    kit::handleTable<soundEntry> sounds;
+    kit::handleTable<int> fonts;  // each font's size
 
     std::string music;
     long long musicEndsAt = 0;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/common/handleTable.h"
 #include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
@@ -99,12 +99,7 @@ bool alongTheAxes(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     return y1 == y2 && x2 == x3 && y3 == y4 && x4 == x1 && x1 != x2 && y1 != y4;
 }
 
-// Handles count up and are never reused, so a stale handle finds nothing instead of a newer
-// picture.
-struct pictureTable {
-    std::unordered_map<int, picture> byHandle;
-    int nextHandle = 0;
-};
+using pictureTable = kit::handleTable<picture>;
 
 pictureTable& pictures() {
     static auto* table = new pictureTable;  // never destroyed: the kit may end at exit
@@ -112,9 +107,7 @@ pictureTable& pictures() {
 }
 
 const picture* findPicture(int image) {
-    auto& table = pictures().byHandle;
-    auto it = table.find(image);
-    return it == table.end() ? nullptr : &it->second;
+    return pictures().find(image);
 }
 
 // A picture about to be drawn, how (with its alpha or copied as it is), and where it is recorded.
@@ -165,11 +158,8 @@ int LoadImageFile(const char* file, int /*flags*/) {
         return -1;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto& table = pictures();
-    const int handle = table.nextHandle++;
-    table.byHandle[handle] = picture{texture, decoded.width, decoded.height,
-                                     findVisibleRuns(decoded), allOpaque(decoded)};
-    return handle;
+    return pictures().add(picture{texture, decoded.width, decoded.height, findVisibleRuns(decoded),
+                                  allOpaque(decoded)});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
@@ -183,22 +173,20 @@ int QueryImageSize(int image, int* w, int* h) {
 }
 
 int ReleaseImage(int image, int /*flags*/) {
-    auto& table = pictures().byHandle;
-    auto it = table.find(image);
-    if (it == table.end()) {
+    const picture* pic = findPicture(image);
+    if (pic == nullptr) {
         return -1;
     }
-    state().frame.destroyAfterReplay(it->second.texture);
-    table.erase(it);
+    state().frame.destroyAfterReplay(pic->texture);
+    pictures().erase(image);
     return 0;
 }
 
 int ReleaseAllImages(int /*flags*/) {
-    auto& table = pictures().byHandle;
-    for (auto& [handle, pic] : table) {
+    for (auto& [handle, pic] : pictures()) {
         state().frame.destroyAfterReplay(pic.texture);
     }
-    table.clear();
+    pictures().clear();
     return 0;
 }
 

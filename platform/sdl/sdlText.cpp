@@ -5,8 +5,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <string>
-#include <unordered_map>
 
+#include "platform/common/handleTable.h"
 #include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlState.h"
@@ -30,8 +30,7 @@ struct font {
 };
 
 struct fontTable {
-    std::unordered_map<int, font> byHandle;
-    int nextHandle = 0;
+    kit::handleTable<font> byHandle;
     bool engineUp = false;
 };
 
@@ -162,8 +161,8 @@ void dropStaleText() {
 }
 
 int fontCellHeight(int handle) {
-    auto it = fonts().byHandle.find(handle);
-    return it == fonts().byHandle.end() ? -1 : TTF_FontHeight(it->second.light);
+    const font* f = fonts().byHandle.find(handle);
+    return f == nullptr ? -1 : TTF_FontHeight(f->light);
 }
 
 }  // namespace sdlkit
@@ -188,30 +187,27 @@ int CreateFontToHandle(const char* /*face*/, int size, int /*thick*/, int /*type
     if (faceFile(false) != faceFile(true)) {
         f.regular = openSized(faceFile(false), size);
     }
-    const int handle = table.nextHandle++;
-    table.byHandle[handle] = f;
-    return handle;
+    return table.byHandle.add(f);
 }
 
 int ReleaseFont(int handle) {
-    auto& table = fonts().byHandle;
-    auto it = table.find(handle);
-    if (it == table.end()) {
+    font* f = fonts().byHandle.find(handle);
+    if (f == nullptr) {
         return -1;
     }
     cache().dropFont(handle);
-    closeFont(it->second);
-    table.erase(it);
+    closeFont(*f);
+    fonts().byHandle.erase(handle);
     return 0;
 }
 
 int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color /*edgeColor*/,
                  int /*vertical*/) {
-    auto it = fonts().byHandle.find(handle);
-    if (!state().up || it == fonts().byHandle.end() || text == nullptr) {
+    const font* found = fonts().byHandle.find(handle);
+    if (!state().up || found == nullptr || text == nullptr) {
         return -1;
     }
-    const font& f = it->second;
+    const font& f = *found;
     const auto* entry = cache().find(handle, color, text, state().framesShown);
     if (entry == nullptr) {
         entry = cache().add(handle, color, text, renderText(f, text, color), state().framesShown);
