@@ -1,10 +1,6 @@
 // The program-wide variables and the shared pictures and colours made at start-up.
 #include "app/common.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 int sceneNo = sceneTitle;
 int score = 0;
 int frameStartTime = 0;
@@ -15,29 +11,6 @@ int scoreScreenImage = -1;
 int crowdImage = -1;
 int frameImage = -1;
 Color cueColors[6] = {};
-
-namespace {
-
-constexpr const char* pictureFolder = "./pic";
-
-// Not one shared picture loaded: the game was most likely started from the wrong folder. One
-// line says where it looked and how to start it, beside the kit's own lines on each file.
-void sayWhenNoPicturesFound() {
-    for (int image : {hitMarkImage, countImages[1], countImages[2], countImages[3],
-                      scoreScreenImage, crowdImage, frameImage}) {
-        if (image != -1) {
-            return;
-        }
-    }
-    std::error_code error;
-    const auto looked = std::filesystem::absolute(pictureFolder, error).lexically_normal();
-    std::fprintf(stderr,
-                 "Zuvelo: no pictures found in %s; start zuvelo from the folder that holds its "
-                 "pic/ and sound/ folders.\n",
-                 looked.c_str());
-}
-
-}  // namespace
 
 void drawOverScreen(int image) {
     DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight, image,
@@ -56,7 +29,6 @@ void loadCommonResources() {
     scoreScreenImage = LoadImageFile("./pic/scoreScr.png", 0);
     crowdImage = LoadImageFile("./pic/char.png", 0);
     frameImage = LoadImageFile("./pic/back.png", 0);
-    sayWhenNoPicturesFound();
 
     // Light and dark of red, green and blue: cue c asks for shade c % 2 + 1 on colour c / 2 + 1.
     cueColors[0] = RGBColor(255, 150, 150);

@@ -24,6 +24,11 @@ std::function<bool(hiScoreSeam::saveStep)>& stepHook() {
     return hook;
 }
 
+std::string& tablePath() {
+    static std::string path = hiScoreFile;
+    return path;
+}
+
 bool stepAllowed(hiScoreSeam::saveStep step) {
     return !stepHook() || stepHook()(step);
 }
@@ -49,7 +54,7 @@ void encodeEntry(int value, unsigned char* bytes) {
 // Up to fileBytes bytes of the file; 0 when it cannot be opened or read (a folder reads as
 // nothing).
 int readHead(unsigned char* bytes) {
-    std::FILE* in = std::fopen(hiScoreFile, "rb");
+    std::FILE* in = std::fopen(tablePath().c_str(), "rb");
     if (!in) {
         return 0;
     }
@@ -62,7 +67,7 @@ int readHead(unsigned char* bytes) {
 // through a link or a file that someone left under a name they could guess. The name is put in
 // path; nullptr when none could be made.
 std::FILE* createTemporary(std::string& path) {
-    path = std::string(hiScoreFile) + ".XXXXXX";
+    path = tablePath() + ".XXXXXX";
     const int fd = stepAllowed(hiScoreSeam::saveStep::open) ? mkstemp(path.data()) : -1;
     if (fd < 0) {
         path.clear();
@@ -95,9 +100,27 @@ bool writeDurably(std::string& path, const unsigned char* bytes) {
     return ok && stepAllowed(hiScoreSeam::saveStep::close) && closed;
 }
 
+// The folder the table is kept in, "." for a bare file name.
+std::string tableFolder() {
+    const auto slash = tablePath().rfind('/');
+    return slash == std::string::npos ? "." : tablePath().substr(0, slash == 0 ? 1 : slash);
+}
+
+// Makes the table's missing folders, private to the player as the XDG rules ask. A folder that
+// cannot be made shows up as a failed save.
+void makeTableFolder() {
+    const std::string folder = tableFolder();
+    for (auto slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
 // Makes the rename itself survive a power cut; a failure here loses nothing already written.
-void syncWorkingFolder() {
-    const int folder = open(".", O_RDONLY | O_DIRECTORY);
+void syncTableFolder() {
+    const int folder = open(tableFolder().c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
@@ -121,16 +144,28 @@ void hiScore::save(const int scores[6]) {
     for (int place = 0; place < storedPlaces; ++place) {
         encodeEntry(scores[place], bytes + place * entryBytes);
     }
+    if (tablePath().empty()) {
+        return;
+    }
+    makeTableFolder();
     // Beside the real file, so the rename stays within one file system.
     std::string temporary;
     if (writeDurably(temporary, bytes) && stepAllowed(hiScoreSeam::saveStep::rename) &&
-        std::rename(temporary.c_str(), hiScoreFile) == 0) {
-        syncWorkingFolder();
+        std::rename(temporary.c_str(), tablePath().c_str()) == 0) {
+        syncTableFolder();
         return;
     }
     if (!temporary.empty()) {
         std::remove(temporary.c_str());
     }
+}
+
+void setHiScorePath(const std::string& path) {
+    tablePath() = path;
+}
+
+const std::string& hiScorePath() {
+    return tablePath();
 }
 
 void hiScoreSeam::setStepHook(std::function<bool(saveStep)> hook) {
