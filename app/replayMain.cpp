@@ -5,6 +5,12 @@
 
 #include "app/entry.h"
 #include "app/journalStart.h"
+#include "app/startFolders.h"
+
+#ifndef ZUVELO_SOURCE_DIR
+#define ZUVELO_SOURCE_DIR ""
+#define ZUVELO_BUILD_DIR ""
+#endif
 
 namespace {
 
@@ -24,6 +30,11 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return statusBadRecording;
     }
-    const int status = startJournal("zuvelo-replay", nullptr, argv[1]);
-    return status >= 0 ? status : runGame();
+    if (const int status = startJournal("zuvelo-replay", nullptr, argv[1]); status >= 0) {
+        return status;
+    }
+    // The pictures and sounds change nothing in a replay, but loading them as the game does
+    // makes the same calls of the kit.
+    settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
+    return runGame();
 }

@@ -58,7 +58,7 @@ inDisplay() {
     replayed=$(grep '^score: ' "$log")
     [ "$replayed" = "$recorded" ] || fail "the replay in the window said '$replayed', not '$recorded'"
 
-    # From a folder without the game's pictures and sounds: the replay needs none of them.
+    # From another folder, where it writes nothing.
     mkdir "$scratch/elsewhere"
     replayed=$(cd "$scratch/elsewhere" && "$ZUVELO_REPLAY" ../game.rec) ||
         fail "zuvelo-replay ended with $?"
