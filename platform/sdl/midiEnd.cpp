@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 namespace {
@@ -140,6 +139,20 @@ double ticksToSeconds(long long ticks, int division,
     return seconds + double(ticks - at) * tempo / division / 1e6;
 }
 
+// The file's bytes when it is a MIDI file of a sensible size; "" otherwise. The title's MP3
+// starts again every minute: only its first four bytes are read.
+std::string readMidi(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(4, '\0');
+    if (!in.read(bytes.data(), 4) || bytes != "MThd") {
+        return "";
+    }
+    bytes.resize(largestMidi + 1);
+    in.read(bytes.data() + 4, static_cast<std::streamsize>(largestMidi + 1 - 4));
+    bytes.resize(4 + static_cast<std::size_t>(in.gcount()));
+    return bytes.size() <= largestMidi ? bytes : "";
+}
+
 struct pieceClock {
     std::atomic<long long> framesMixed{0};
     int rate = 44100;
@@ -210,12 +223,7 @@ void pieceStarted(const std::string& path) {
     c.startFrame = c.framesMixed.load(std::memory_order_relaxed);
     c.endFrame = -1;
     c.fading = false;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    bytes.resize(largestMidi + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    const double seconds = bytes.size() <= largestMidi ? midiLastNoteSeconds(bytes) : -1.0;
+    const double seconds = midiLastNoteSeconds(readMidi(path));
     if (seconds >= 0) {
         c.endFrame = c.startFrame + static_cast<long long>(seconds * c.rate);
     }
