@@ -130,7 +130,7 @@ def single_shot():
     puff = shaped(lowpass(noise(d, 101), 3500), decay(d, 0.018, attack=0.001))
     thump = shaped(sweep(d, 160, 55), decay(d, 0.03))
     out = mix_into(mix_into(mix_into(silence(d), pew, 0, 0.45), puff, 0, 0.9), thump, 0, 0.7)
-    return finish(out, 0.8, drive=3.0)
+    return finish(out, 0.85, drive=4.5)
 
 
 def spread_blast():

@@ -2,9 +2,11 @@
 """Measures the game's sound as the SDL kit mixes it: how loud each piece of music is, how far
 each effect stands out over the music it is heard with, and the peak of the loudest moments.
 
-The kit's mixer adds its channels into 16 bits and clamps, so a moment clips when the music's
-peak plus the peaks of every effect that can sound with it reach full scale; that sum is the
-bound checked here (peaks lined up: the worst the game can do). Effects play at their volume of
+The kit sums its channels with 6 dB of headroom and a limiter that holds every peak under full
+scale; the levels are set so that even the loudest moments stay under full scale by themselves,
+and the limiter has nothing to squash in play. A moment would reach full scale when the music's
+peak plus the peaks of every effect that can sound with it does; that sum is the bound checked
+here (peaks lined up: the worst the game can do). Effects play at their volume of
 0 to 255 as the mixer gain 128 * sqrt(v / 255) / 128; MIDI plays through FluidSynth with the
 kit's soundfont at the mixer's full-volume gain.
 Usage: sound-levels.py [ROOT]   (ROOT holds sound/; default: the current folder)
@@ -24,9 +26,11 @@ SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 MIDI_GAIN = 1.2  # FluidSynth's gain in SDL_mixer at full music volume
 FULL_SCALE = 32767 / 32768
 MUSIC_SPREAD_DB = 2.0
-# Effects must stand this far above the loudness of the music under them (momentary against
-# integrated loudness); the quiet rapid-fire shot, played every 10 frames, a little less.
+# Effects must stand this far above the loudness of the music under them (their loudest moment
+# against the music's integrated loudness); the rapid-fire shot, a stream of shots every 10
+# frames that is heard for its rhythm, a little less.
 STAND_OUT_DB = 3.0
+STREAM_STAND_OUT_DB = 2.0
 
 # Where the game plays what, at which volume (0-255), and how many plays of one effect can sound
 # at once: every sound has three playback buffers, and nine pellets of a spread shot restart them
@@ -35,7 +39,7 @@ GAME, TITLE, RESULTS, RESULTS_AFTER = "BGM.mp3", "BGM.mp3", "scoreBGM.mid", "BGM
 EFFECTS = {  # label: (file, volume, plays in step, wanted margin over the music)
     "single shot": ("aim1.wav", 25, 1, STAND_OUT_DB),
     "spread shot": ("aim2.wav", 25, 3, STAND_OUT_DB),
-    "rapid shot": ("aim1.wav", 7, 1, 0.0),
+    "rapid shot": ("aim1.wav", 7, 1, STREAM_STAND_OUT_DB),
     "reload": ("reroad.wav", 255, 1, STAND_OUT_DB),
     "hit": ("onepoint.wav", 12, 1, STAND_OUT_DB),
     "cue tick": ("queCount1.wav", 25, 1, STAND_OUT_DB),
