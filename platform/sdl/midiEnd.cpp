@@ -80,6 +80,7 @@ bool scanMetaOrSysEx(reader& r, int status, long long tick, trackScan& scan) {
 bool scanTrack(reader& r, trackScan& scan) {
     long long tick = 0;
     int running = -1;
+    int open = 0;  // notes started and not yet ended
     while (r.pos < r.end) {
         const long long delta = r.varLength();
         if (delta < 0) {
@@ -87,6 +88,9 @@ bool scanTrack(reader& r, trackScan& scan) {
         }
         tick += delta;
         int status = r.byte();
+        if (status < 0) {
+            return false;
+        }
         if (status == 0xFF || status == 0xF0 || status == 0xF7) {
             if (!scanMetaOrSysEx(r, status, tick, scan)) {
                 return false;
@@ -109,7 +113,12 @@ bool scanTrack(reader& r, trackScan& scan) {
         }
         if (kind == 0x80 || kind == 0x90) {
             scan.lastNoteEnd = std::max(scan.lastNoteEnd, tick);
+            open += kind == 0x90 && second > 0 ? 1 : (open > 0 ? -1 : 0);
         }
+    }
+    // A note never ended sounds to the end of its track.
+    if (open > 0) {
+        scan.lastNoteEnd = std::max(scan.lastNoteEnd, tick);
     }
     scan.trackEnd = std::max(scan.trackEnd, tick);
     return true;

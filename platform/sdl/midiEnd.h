@@ -6,8 +6,9 @@
 
 namespace sdlkit {
 
-// Seconds from the start of a standard MIDI file (its bytes) to the end of its last note; the
-// end of its longest track when it has no notes; -1 when the bytes are not a MIDI file.
+// Seconds from the start of a standard MIDI file (its bytes) to the end of its last note (a note
+// never ended lasts to the end of its track); the end of its longest track when it has no
+// notes; -1 when the bytes are not a MIDI file.
 double midiLastNoteSeconds(const std::string& bytes);
 
 // After the mixer opens: starts the mixer's own clock, which counts the frames it has mixed.

@@ -89,18 +89,16 @@ void limitMix(int /*channel*/, void* stream, int bytes, void* stage) {
 }
 
 // Mixes everything with headroom and puts the limiter last; without 16-bit output (which the
-// mixer asks for) the sum is left as the mixer makes it.
+// mixer asks for) the sum is left as the mixer makes it, at full level.
 void addLimiter() {
     static limiterStage stage;
     Uint16 format = 0;
-    sounds().headroom = 1;
-    if (Mix_QuerySpec(&stage.rate, &format, &stage.channels) == 0 || format != AUDIO_S16SYS) {
-        return;
-    }
+    const bool sixteenBit =
+        Mix_QuerySpec(&stage.rate, &format, &stage.channels) != 0 && format == AUDIO_S16SYS;
     stage.limiter = sdlkit::mixLimiter{};
-    if (Mix_RegisterEffect(MIX_CHANNEL_POST, limitMix, nullptr, &stage) != 0) {
-        sounds().headroom = sdlkit::mixHeadroom;
-    }
+    const bool limited =
+        sixteenBit && Mix_RegisterEffect(MIX_CHANNEL_POST, limitMix, nullptr, &stage) != 0;
+    sounds().headroom = limited ? sdlkit::mixHeadroom : 1;
     Mix_VolumeMusic(MIX_MAX_VOLUME / sounds().headroom);
 }
 

@@ -51,6 +51,7 @@ TEST(midiLastNote, ReadThroughTheTempoMap) {
         {"program change and pitch bend between",
          midi(480, {std::string("\x00\xC0\x05\x00\xE0\x00\x40", 7) + noteOn + offAfter960}), 1.0},
         {"no notes: the end of the track", midi(480, {std::string()}, 0x60), 0.1},
+        {"a note never ended lasts to its track's end", midi(480, {noteOn}, 0x60), 0.1},
         {"frames per second: 25 of 40 ticks", midi(0xE728, {noteOn + offAfter960}), 0.96},
     };
     for (const entry& e : table) {
