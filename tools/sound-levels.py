@@ -51,12 +51,18 @@ HEARD_OVER = {  # effect: the music it is heard over
     "single shot": GAME, "spread shot": GAME, "rapid shot": GAME, "reload": GAME, "hit": GAME,
     "cue tick": GAME, "cue chime": GAME, "score tick": RESULTS, "applause": RESULTS,
 }
-# The loudest moments: (name, music, [(effect, plays at once)]).
+FRAME = 1 / 60
+# The loudest moments: (name, music, [(effect, plays at once[, start in seconds])]). Effects
+# with a start are mixed at those offsets and their sum's peak counts; the peaks of the others
+# add up as if they fell together.
 MOMENTS = [
     ("spread volley with a new cue", GAME, [("spread shot", 1), ("cue chime", 1)]),
     ("spread hits with a new cue", GAME, [("hit", 3), ("cue chime", 1)]),
     ("reload with a new cue", GAME, [("reload", 1), ("cue chime", 1)]),
     ("count-up with a shot", RESULTS, [("score tick", 1), ("single shot", 1)]),
+    # The last point's tick starts one frame before the applause.
+    ("count-up ending in applause", RESULTS,
+     [("score tick", 1, 0.0), ("applause", 1, FRAME), ("single shot", 1)]),
     ("applause with a shot", RESULTS, [("applause", 1), ("single shot", 1)]),
     ("applause after the fanfare", RESULTS_AFTER, [("applause", 1), ("single shot", 1)]),
 ]
@@ -181,6 +187,22 @@ def measure(root, work):
     return decoded, music, effects
 
 
+def timed_peak(decoded, plays):
+    """The peak of the effects of a moment that start at given offsets, mixed."""
+    track = []
+    for label, copies, *start in plays:
+        if not start:
+            continue
+        file, volume, in_step, _ = EFFECTS[label]
+        gain = mixer_gain(volume) * in_step * copies
+        offset = int(round(start[0] * RATE))
+        voice = decoded[file][0]
+        track.extend([0.0] * (offset + len(voice) - len(track)))
+        for i, v in enumerate(voice):
+            track[offset + i] += v * gain
+    return max((abs(v) for v in track), default=0.0)
+
+
 def report(decoded, music, effects):
     problems = []
     print("music                loudness (LUFS)   peak (dBFS)")
@@ -197,7 +219,8 @@ def report(decoded, music, effects):
             problems.append(f"{label}: only {margin:.1f} dB over {HEARD_OVER[label]}")
     print("loudest moment                      peak bound (dBFS)")
     for name, piece, plays in MOMENTS:
-        bound = peak(decoded[piece]) + sum(effects[e][1] * n for e, n in plays)
+        bound = peak(decoded[piece]) + timed_peak(decoded, plays)
+        bound += sum(effects[p[0]][1] * p[1] for p in plays if len(p) == 2)
         print(f"  {name:33} {db(bound):8.2f}")
         if bound >= FULL_SCALE:
             problems.append(f"{name}: peaks add up to {db(bound):+.2f} dBFS, past full scale")
