@@ -26,3 +26,13 @@ GAME_PACKAGES=(
     libfontconfig-dev fonts-dejavu-core  # the default sans-serif face
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
 )
+
+# What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont
+# that render the MIDI pieces, the OGG encoder, and the faces the page ships.
+WEB_PACKAGES=(
+    emscripten cmake make                   # the compiler (with Debian's node modules) and build
+    fluidsynth timgm6mb-soundfont           # the MIDI pieces rendered at build time
+    vorbis-tools                            # ... to OGG Vorbis
+    fonts-dejavu-core fonts-dejavu-extra    # the desktop's face and its light weight
+    python3                                 # the plain server of ./play --web
+)
