@@ -1,6 +1,8 @@
 // The web kit's JavaScript imports: each hands its call to the page's kit (Module.kit, made by
 // page/kit.js), reading strings and writing results in the module's memory on the way.
-// emscripten takes library entries written as plain functions only.
+// emscripten takes library entries written as plain functions only. A call that may sleep always
+// goes through handleSleep, deciding inside whether to sleep: when the program is resumed the call
+// is made again, and must then take handleSleep's path whatever the page's state has become.
 mergeInto(LibraryManager.library, {
   webInit: function(w, h) {
     return Module.kit.init(w, h);
@@ -15,12 +17,16 @@ mergeInto(LibraryManager.library, {
     Module.kit.setCursorVisible(show);
   },
   webYieldIfDue: function() {
-    if (!Module.kit.yieldDue()) return;
-    Asyncify.handleSleep((wakeUp) => Module.kit.yieldNow().then(() => wakeUp()));
+    Asyncify.handleSleep((wakeUp) => {
+      if (!Module.kit.yieldDue()) return wakeUp();
+      Module.kit.yieldNow().then(() => wakeUp());
+    });
   },
   webWaitWhileHidden: function() {
-    if (!Module.kit.hidden()) return;
-    Asyncify.handleSleep((wakeUp) => Module.kit.whenVisible().then(() => wakeUp()));
+    Asyncify.handleSleep((wakeUp) => {
+      if (!Module.kit.hidden()) return wakeUp();
+      Module.kit.whenVisible().then(() => wakeUp());
+    });
   },
   webSleepUntil: function(ms) {
     Asyncify.handleSleep((wakeUp) => Module.kit.sleepUntil(ms).then(() => wakeUp()));

@@ -54,18 +54,26 @@ async function launch() {
                            defaultViewport: {width: 800, height: 600}});
 }
 
-// The page's state read through a raw DevTools call: unlike page.evaluate it is no user gesture,
-// so it cannot be what lets the page's sound start.
-async function pageState(page) {
+// An expression's JSON value read through a raw DevTools call: unlike page.evaluate it is no user
+// gesture, so it cannot be what lets the page's sound start.
+async function evaluateRaw(page, expression) {
   const session = await page.createCDPSession();
-  const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
-    expression: 'JSON.stringify(window.zuveloPage ? window.zuveloPage.state() : null)',
-    returnByValue: true,
-    userGesture: false,
-  });
-  await session.detach();
-  if (exceptionDetails) throw new Error(exceptionDetails.text);
-  return JSON.parse(result.value);
+  try {
+    const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
+      expression: `Promise.resolve(${expression}).then((value) => JSON.stringify(value))`,
+      awaitPromise: true,
+      returnByValue: true,
+      userGesture: false,
+    });
+    if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+    return result.value === undefined ? undefined : JSON.parse(result.value);
+  } finally {
+    await session.detach();
+  }
+}
+
+function pageState(page) {
+  return evaluateRaw(page, 'window.zuveloPage ? window.zuveloPage.state() : null');
 }
 
 async function waitForState(page, test, what, timeoutMs = 60000) {
@@ -79,4 +87,4 @@ async function waitForState(page, test, what, timeoutMs = 60000) {
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(state)}`);
 }
 
-module.exports = {repo, serve, launch, pageState, waitForState};
+module.exports = {repo, serve, launch, evaluateRaw, pageState, waitForState};

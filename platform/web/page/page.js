@@ -8,6 +8,7 @@
   const params = new URLSearchParams(location.search);
   const tableFolder = '/zuvelo';  // the game's working folder; it keeps HiScore.dat
   const keptFrameStarts = 8000;
+  const visibilityPollMs = 200;
 
   const page = {
     canvas: document.getElementById('screen'),
@@ -38,7 +39,13 @@
     if (s.frameStarts.length > keptFrameStarts) s.frameStarts.splice(0, keptFrameStarts / 2);
   };
   page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
-  page.whenVisible = () => new Promise((resolve) => visibleWaiters.push(resolve));
+  // The tab's coming back is seen by its event, or by a look now and then where a browser sends
+  // none (headless Chromium brings a tab to the front without one).
+  page.whenVisible = () => new Promise((resolve) => {
+    visibleWaiters.push(resolve);
+    const look = () => (document.hidden ? setTimeout(look, visibilityPollMs) : tabShown());
+    setTimeout(look, visibilityPollMs);
+  });
   page.runningAudio = () => (page.audio && page.audio.state === 'running' ? page.audio : null);
   page.musicBuffer = (url) => {
     if (!musicBuffers.has(url)) musicBuffers.set(url, fetchBytes(url).then(decodeSound));
@@ -54,6 +61,7 @@
     hidden: document.hidden,
     games: page.stats.games,
     ended: page.stats.ended,
+    running: page.module !== null && !page.stats.ended,
   });
 
   async function fetchBytes(url) {
@@ -130,6 +138,7 @@
     document.getElementById('end').hidden = true;
     page.stats.ended = false;
     page.stats.games++;
+    page.module = null;
     page.kit = makeKit(page, gameEnded);
     createZuvelo({kit: page.kit, preRun: [mountTable]}).then((module) => {
       page.module = module;
@@ -158,6 +167,13 @@
       };
     }
     if (page.audio.state === 'suspended' && !document.hidden) page.audio.resume();
+  }
+
+  function tabShown() {
+    if (page.audio) page.audio.resume();
+    const waiters = visibleWaiters;
+    visibleWaiters = [];
+    waiters.forEach((resolve) => resolve());
   }
 
   function playing() {
@@ -199,10 +215,7 @@
         if (page.audio) page.audio.suspend();
         return;
       }
-      if (page.audio) page.audio.resume();
-      const waiters = visibleWaiters;
-      visibleWaiters = [];
-      waiters.forEach((resolve) => resolve());
+      tabShown();
     });
     document.getElementById('again').addEventListener('click', startGame);
   }
