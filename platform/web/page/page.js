@@ -16,7 +16,7 @@
     timeScale: Math.min(Math.max(Number(params.get('timescale')) || 1, 1), 20),
     assets: {pictures: new Map(), sounds: new Map(), music: {}},
     input: {x: 0, y: 0, held: 0, pressed: 0, escapeHeld: false, escapePressed: false},
-    stats: {frames: 0, frameStarts: [], sourcesStarted: 0, games: 0, ended: false},
+    stats: {frames: 0, frameStarts: [], firstFrameAt: null, sourcesStarted: 0, games: 0, ended: false},
     audio: null,
     kit: null,
     module: null,
@@ -36,6 +36,7 @@
     const s = page.stats;
     s.frames++;
     s.frameStarts.push(performance.now());
+    if (s.firstFrameAt === null) s.firstFrameAt = performance.now();  // from the page's opening
     if (s.frameStarts.length > keptFrameStarts) s.frameStarts.splice(0, keptFrameStarts / 2);
   };
   page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
