@@ -29,10 +29,35 @@ function discPath(r, fill) {
   return path;
 }
 
+// A string's pixels as the desktop kit draws them: no smoothing, each pixel in or out. The
+// canvas smooths its text, so the string is written once into a canvas of its own and each pixel
+// kept whole where the smoothed text covers at least half of it.
+function solidText(f, text, color) {
+  const pad = Math.ceil(f.cell / 4);  // room for strokes reaching outside the advance and cell
+  const scratch = document.createElement('canvas');
+  const g = scratch.getContext('2d', {willReadFrequently: true});
+  g.font = f.css;
+  scratch.width = Math.max(1, Math.ceil(g.measureText(text).width) + 2 * pad);
+  scratch.height = Math.ceil(f.cell) + 2 * pad;
+  g.font = f.css;  // a canvas forgets its state when it is sized
+  g.fillStyle = cssColor(color);
+  g.fillText(text, pad, pad + f.ascent);
+  const pixels = g.getImageData(0, 0, scratch.width, scratch.height);
+  const rgb = [(color >>> 16) & 255, (color >>> 8) & 255, color & 255];
+  for (let i = 0; i < pixels.data.length; i += 4) {
+    const inside = pixels.data[i + 3] >= 128;
+    pixels.data.set(inside ? [...rgb, 255] : [0, 0, 0, 0], i);
+  }
+  g.putImageData(pixels, 0, 0);
+  return {canvas: scratch, pad};
+}
+
 function makeDrawing(page) {
   const images = new Map();
   const fonts = new Map();
   const discs = new Map();
+  const texts = new Map();  // the strings drawn lately: the game draws the same few every frame
+  const keptTexts = 256;
   const faces = '"Zuvelo Light", "Zuvelo Regular", sans-serif';
   let next = {image: 0, font: 0};
   let ctx = null;
@@ -194,19 +219,25 @@ function makeDrawing(page) {
       const m = ctx.measureText('0');
       const cell = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
       const px = (cellHeight * 100) / cell;
-      fonts.set(next.font, {css: `${px}px ${faces}`, ascent: (m.fontBoundingBoxAscent * px) / 100});
+      const ascent = (m.fontBoundingBoxAscent * px) / 100;
+      fonts.set(next.font, {id: next.font, css: `${px}px ${faces}`, ascent, cell: cellHeight});
       return next.font++;
     },
     releaseFont(font) {
-      return fonts.delete(font) ? 0 : -1;
+      return fonts.delete(font) ? 0 : -1;  // its strings leave the cache with the others
     },
     text(x, y, text, color, font) {
       const f = ctx && fonts.get(font);
       if (!f) return -1;
-      ctx.font = f.css;
-      ctx.fillStyle = cssColor(color);
-      ctx.textBaseline = 'alphabetic';
-      ctx.fillText(text, x, y + f.ascent);
+      if (text === '') return 0;
+      const key = `${f.id} ${color} ${text}`;
+      let drawn = texts.get(key);
+      if (!drawn) {
+        if (texts.size >= keptTexts) texts.clear();
+        drawn = solidText(f, text, color);
+        texts.set(key, drawn);
+      }
+      ctx.drawImage(drawn.canvas, x - drawn.pad, y - drawn.pad);
       return 0;
     },
   };
