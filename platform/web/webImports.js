@@ -4,8 +4,17 @@
 // goes through handleSleep, deciding inside whether to sleep: when the program is resumed the call
 // is made again, and must then take handleSleep's path whatever the page's state has become.
 mergeInto(LibraryManager.library, {
+  // The kit reads the files the program made itself (and any not fetched by the page) from the
+  // program's own file system.
+  webInit__deps: ['$FS'],
   webInit: function(w, h) {
-    return Module.kit.init(w, h);
+    return Module.kit.init(w, h, function(path) {
+      try {
+        return FS.readFile(path);
+      } catch (e) {
+        return null;
+      }
+    });
   },
   webEnd: function() {
     Module.kit.end();
@@ -49,8 +58,14 @@ mergeInto(LibraryManager.library, {
     Module.kit.gameEnded(status);
   },
 
+  // A load is immediate for a file the page fetched; one from the program's file system is
+  // decoded by the browser, which takes a moment.
   webLoadImage: function(file, maxSide) {
-    return Module.kit.loadImage(UTF8ToString(file), maxSide);
+    const path = UTF8ToString(file);
+    return Asyncify.handleSleep((wakeUp) => {
+      const got = Module.kit.loadImage(path, maxSide);
+      return typeof got === 'number' ? wakeUp(got) : got.then(wakeUp);
+    });
   },
   webImageSize: function(image, w, h) {
     const size = Module.kit.imageSize(image);
@@ -96,7 +111,11 @@ mergeInto(LibraryManager.library, {
   },
 
   webLoadSound: function(file, buffers) {
-    return Module.kit.loadSound(UTF8ToString(file), buffers);
+    const path = UTF8ToString(file);
+    return Asyncify.handleSleep((wakeUp) => {
+      const got = Module.kit.loadSound(path, buffers);
+      return typeof got === 'number' ? wakeUp(got) : got.then(wakeUp);
+    });
   },
   webSoundVolume: function(sound, gain) {
     return Module.kit.soundVolume(sound, gain);

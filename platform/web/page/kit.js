@@ -28,7 +28,9 @@ function makeKit(page, onEnded) {
   const kit = {
     ...drawing,
     ...audio,
-    init(width, height) {
+    // readFile(path) gives the bytes of a file of the program's own, or null.
+    init(width, height, readFile) {
+      page.readFile = readFile;
       if (drawing.init(width, height) !== 0) return -1;
       audio.initAudio();
       page.startClock();

@@ -6,7 +6,7 @@
 function makeAudio(page) {
   const sounds = new Map();
   let nextSound = 0;
-  let music = null;  // {url, buffer, source, ended}
+  let music = null;  // {buffer, source, ended}
   let up = false;
 
   // A source that plays buffer once at gain, or null while the page has no running audio.
@@ -52,11 +52,18 @@ function makeAudio(page) {
       if (music) startPiece(music);
     },
 
+    // A handle at once for a sound the page fetched; else a promise of one for a file of the
+    // program's, decoded by the browser.
     loadSound(file, buffers) {
-      const buffer = page.assets.sounds.get(pagePath(file));
-      if (!up || !buffer) return -1;
-      sounds.set(nextSound, {buffer, gain: 1, slots: new Array(buffers).fill(null), next: 0});
-      return nextSound++;
+      const take = (buffer) => {
+        if (!up || !buffer) return -1;
+        sounds.set(nextSound, {buffer, gain: 1, slots: new Array(buffers).fill(null), next: 0});
+        return nextSound++;
+      };
+      const fetched = page.assets.sounds.get(pagePath(file));
+      const bytes = !fetched && up && page.readFile(file);
+      if (!bytes) return take(fetched);
+      return page.decodeSound(bytes.slice().buffer).then(take, () => -1);
     },
     soundVolume(sound, gain) {
       const s = sounds.get(sound);
@@ -100,14 +107,16 @@ function makeAudio(page) {
       sounds.clear();
     },
 
-    // The piece loads in the background; one that fails to load ends as if it had played.
+    // The piece loads in the background; one that fails to load ends as if it had played. A
+    // MIDI file plays as the page's rendering of it: the page carries no synthesizer.
     startMusic(file) {
       const url = page.assets.music[pagePath(file)];
-      if (!up || !url) return -1;
+      const bytes = !url && up && !/\.midi?$/i.test(file) && page.readFile(file);
+      if (!up || !(url || bytes)) return -1;
       audio.haltMusic();
-      const piece = {url, buffer: null, source: null, ended: false};
+      const piece = {buffer: null, source: null, ended: false};
       music = piece;
-      page.musicBuffer(url).then(
+      (url ? page.musicBuffer(url) : page.decodeSound(bytes.slice().buffer)).then(
           (buffer) => {
             piece.buffer = buffer;
             startPiece(piece);

@@ -118,11 +118,21 @@ function makeDrawing(page) {
       ctx = null;
     },
 
+    // A handle at once for a picture the page fetched; else a promise of one for a file of the
+    // program's, decoded by the browser.
     loadImage(file, maxSide) {
-      const pic = page.assets.pictures.get(pagePath(file));
-      if (!ctx || !pic || pic.width > maxSide || pic.height > maxSide) return -1;
-      images.set(next.image, pic);
-      return next.image++;
+      const path = pagePath(file);
+      const take = (pic) => {
+        if (!ctx || !pic || pic.width > maxSide || pic.height > maxSide) return -1;
+        images.set(next.image, pic);
+        return next.image++;
+      };
+      const fetched = page.assets.pictures.get(path);
+      const bytes = !fetched && ctx && page.readFile(file);
+      if (!bytes) return take(fetched);
+      return createImageBitmap(new Blob([bytes]))
+          .then((bitmap) => take({path, bitmap, width: bitmap.width, height: bitmap.height}))
+          .catch(() => -1);
     },
     imageSize(image) {
       const pic = images.get(image);

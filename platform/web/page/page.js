@@ -73,6 +73,8 @@
   function decodeSound(bytes) {
     return decoder.decodeAudioData(bytes);
   }
+  page.decodeSound = decodeSound;
+  page.readFile = () => null;
 
   // A file that cannot be had or decoded is left out: the game's load of it fails, and it goes on.
   async function loadPicture(path) {
