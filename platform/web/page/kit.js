@@ -83,6 +83,13 @@ function makeKit(page, onEnded) {
       page.input.escapePressed = false;
       return down ? 1 : 0;
     },
+    // Input as the page's listeners leave it, for the kit's contract suite.
+    testPress(buttons) {
+      page.input.pressed |= buttons;
+    },
+    testEscapeTap() {
+      page.input.escapePressed = true;
+    },
     gameEnded(status) {
       kit.end();
       onEnded(status);

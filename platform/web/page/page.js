@@ -62,6 +62,7 @@
     hidden: document.hidden,
     games: page.stats.games,
     ended: page.stats.ended,
+    status: page.stats.status,
     running: page.module !== null && !page.stats.ended,
   });
 
@@ -137,19 +138,42 @@
     });
   }
 
+  // The page runs the game, or with ?program=kit-contract the kit's contract suite (a test
+  // build's own script, given ?args), which waits for a first press so that sound can play.
+  const program = params.get('program') === 'kit-contract' ?
+      {script: 'kit_contract.js', factory: 'createKitContract', waitForPress: true} :
+      {factory: 'createZuvelo'};
+
   function startGame() {
     document.getElementById('end').hidden = true;
     page.stats.ended = false;
     page.stats.games++;
     page.module = null;
     page.kit = makeKit(page, gameEnded);
-    createZuvelo({kit: page.kit, preRun: [mountTable]}).then((module) => {
-      page.module = module;
-    });
+    const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
+    window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
+        .then((module) => {
+          page.module = module;
+        });
   }
 
-  function gameEnded() {
+  function startWhenReady() {
+    if (!program.script) return startGame();
+    const script = document.createElement('script');
+    script.src = program.script;
+    script.onload = () => {
+      if (program.waitForPress) {
+        addEventListener('mousedown', startGame, {once: true});
+      } else {
+        startGame();
+      }
+    };
+    document.body.append(script);
+  }
+
+  function gameEnded(status) {
     page.setCursorHidden(false);
+    page.stats.status = status;
     page.stats.ended = true;
     document.getElementById('end').hidden = false;
   }
@@ -226,6 +250,6 @@
   listen();
   loadAssets().then(() => {
     document.getElementById('note').remove();
-    startGame();
+    startWhenReady();
   });
 })();
