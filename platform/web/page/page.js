@@ -248,8 +248,13 @@
   }
 
   listen();
-  loadAssets().then(() => {
-    document.getElementById('note').remove();
-    startWhenReady();
-  });
+  loadAssets().then(
+      () => {
+        document.getElementById('note').remove();
+        startWhenReady();
+      },
+      (e) => {
+        document.getElementById('note').textContent = 'Zuvelo could not start: its files are missing.';
+        console.error(`Zuvelo: the page's list of files could not be read (${e.message || e})`);
+      });
 })();
