@@ -164,12 +164,14 @@ describe('the page', () => {
     assert.equal(await button.evaluate((b) => b.textContent), 'Play again');
     assert.ok(await button.isVisible());
     assert.equal(await evaluateRaw(page, 'getComputedStyle(document.body).cursor'), 'auto');
+    assert.deepEqual(pixel(await screenshot(page), 400, 500), [0, 0, 0], 'the game left showing');
     const box = await button.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     const again = await waitForState(page, (s) => s.games === 2 && s.running, 'a new game');
     await waitForState(page, (s) => s.frames > again.frames + 10 && hasPicture('start.png')(s),
                        'its title');
     assert.ok(!(await button.isVisible()));
+    assert.ok(near(pixel(await screenshot(page), 400, 330), titleBackground), 'the title unseen');
     await context.close();
   });
 

@@ -146,6 +146,7 @@
 
   function startGame() {
     document.getElementById('end').hidden = true;
+    page.canvas.hidden = false;
     page.stats.ended = false;
     page.stats.games++;
     page.module = null;
@@ -175,6 +176,7 @@
     page.setCursorHidden(false);
     page.stats.status = status;
     page.stats.ended = true;
+    page.canvas.hidden = true;  // the last frame's start picture would look still playable
     document.getElementById('end').hidden = false;
   }
 
