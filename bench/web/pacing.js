@@ -1,5 +1,5 @@
 // Frame pacing of the page in headless Chromium beside the web floor (bench/web/bare.html): the
-// periods between frame starts while the game plays, the same for the floor, the page's load
+// periods between frame starts (the ends of the frames' waits) while the game plays, the same for the floor, the page's load
 // time to its first frame and its size. Prints a Markdown table.
 'use strict';
 
@@ -74,13 +74,13 @@ async function loadTimes(browser, url) {
 
 (async () => {
   const game = await serve('build/web');
-  const floor = await serve('bench/web');
+  const floor = await serve('.');
   const browser = await launch();
   try {
     const bytes = folderBytes(path.join(repo, 'build/web'));
     const times = await loadTimes(browser, game.url);
     const gameStarts = await gameFrames(browser, game.url);
-    const floorStarts = await floorFrames(browser, floor.url + 'bare.html');
+    const floorStarts = await floorFrames(browser, floor.url + 'bench/web/bare.html');
     console.log(`Page: ${(bytes / 1e6).toFixed(2)} MB in all; load to the first frame ` +
                 `${times.map((t) => t.toFixed(0)).join(', ')} ms (${loads} fresh loads)\n`);
     console.log('| Frames of | periods | p50 ms | p95 ms | p99 ms | max ms | over 17 ms | min ms |');

@@ -10,20 +10,7 @@ function makeKit(page, onEnded) {
   const audio = makeAudio(page);
   let handedBackAt = performance.now();
 
-  // Resolves at or after the page clock reads ms: timers sleep most of the way, and the last
-  // fraction of a millisecond, which a timer cannot wait exactly, is spun.
-  function sleepUntil(ms, resolve) {
-    const left = (ms - page.now()) / page.timeScale;
-    if (left >= 1) {
-      setTimeout(() => sleepUntil(ms, resolve), Math.floor(left));
-      return;
-    }
-    while (page.now() < ms) {
-      // spin
-    }
-    handedBackAt = performance.now();
-    resolve();
-  }
+  const pacer = makePacer(page.now, page.timeScale);
 
   const kit = {
     ...drawing,
@@ -51,7 +38,11 @@ function makeKit(page, onEnded) {
       return page.now();
     },
     sleepUntil(ms) {
-      return new Promise((resolve) => sleepUntil(ms, resolve));
+      return new Promise((resolve) => pacer.sleepUntil(ms, () => {
+        handedBackAt = performance.now();
+        page.waitEnded();
+        resolve();
+      }));
     },
     yieldDue() {
       return performance.now() - handedBackAt > longestBusyMs;

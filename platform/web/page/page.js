@@ -35,9 +35,13 @@
   page.frameBegun = () => {
     const s = page.stats;
     s.frames++;
-    s.frameStarts.push(performance.now());
     if (s.firstFrameAt === null) s.firstFrameAt = performance.now();  // from the page's opening
-    if (s.frameStarts.length > keptFrameStarts) s.frameStarts.splice(0, keptFrameStarts / 2);
+  };
+  // The end of a frame's wait: the game notes the start of its next frame at once.
+  page.waitEnded = () => {
+    const starts = page.stats.frameStarts;
+    starts.push(performance.now());
+    if (starts.length > keptFrameStarts) starts.splice(0, keptFrameStarts / 2);
   };
   page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
   // The tab's coming back is seen by its event, or by a look now and then where a browser sends
