@@ -28,11 +28,11 @@ GAME_PACKAGES=(
 )
 
 # What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont
-# that render the MIDI pieces, the OGG encoder, and the faces the page ships.
+# that render the MIDI pieces, the OGG encoder, and the face the page ships.
 WEB_PACKAGES=(
     emscripten cmake make                   # the compiler (with Debian's node modules) and build
     fluidsynth timgm6mb-soundfont           # the MIDI pieces rendered at build time
     vorbis-tools                            # ... to OGG Vorbis
-    fonts-dejavu-core fonts-dejavu-extra    # the desktop's face and its light weight
+    fonts-open-sans                         # the desktop's light face (Open Sans Light)
     python3                                 # the plain server of ./play --web
 )

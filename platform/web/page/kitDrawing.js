@@ -58,7 +58,8 @@ function makeDrawing(page) {
   const discs = new Map();
   const texts = new Map();  // the strings drawn lately: the game draws the same few every frame
   const keptTexts = 256;
-  const faces = '"Zuvelo Light", "Zuvelo Regular", sans-serif';
+  // The desktop kit's light face; the browser's own sans-serif for any sign it lacks.
+  const faces = '"Zuvelo Light", sans-serif';
   let next = {image: 0, font: 0};
   let ctx = null;
 

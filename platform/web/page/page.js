@@ -106,8 +106,7 @@
     await Promise.all([
       ...files.pictures.map(loadPicture),
       ...files.sounds.map(loadSound),
-      document.fonts.load('20px "Zuvelo Light"'),
-      document.fonts.load('20px "Zuvelo Regular"', '\u221e'),
+      document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e'),
     ]);
     // The pieces are decoded meanwhile, so the first one is ready by the first press.
     Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
