@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/web/webImports.h"
@@ -12,10 +14,40 @@ namespace {
 
 constexpr int fullVolume = 255;
 
+// What the page's kit answers for a load that fails (kitDrawing.js's loadFailed), and why.
+enum loadFailure { missing = -1, undecodable = -2, tooLarge = -3, kitDown = -4, notRendered = -5 };
+
+const char* whyNotLoaded(int failure) {
+    switch (failure) {
+        case undecodable:
+            return "the browser cannot decode it";
+        case tooLarge:
+            return "it is wider or taller than the kit takes";
+        case notRendered:
+            return "the page plays only the MIDI pieces rendered when it was built";
+        default:
+            return "no such file";
+    }
+}
+
+// A handle, or -1 for a load that failed: said once for each file on stderr (the console),
+// with why; nothing is said while the kit is down, when nothing loads at all.
+int loadResult(const char* kind, const char* file, int answer) {
+    if (answer >= 0) {
+        return answer;
+    }
+    static std::set<std::string> told;
+    if (answer != kitDown && told.insert(std::string(kind) + ' ' + file).second) {
+        std::fprintf(stderr, "Zuvelo: cannot load the %s %s: %s\n", kind, file,
+                     whyNotLoaded(answer));
+    }
+    return -1;
+}
+
 }  // namespace
 
 int LoadImageFile(const char* file, int /*flags*/) {
-    return file == nullptr ? -1 : webLoadImage(file, MaxImageSide);
+    return file == nullptr ? -1 : loadResult("picture", file, webLoadImage(file, MaxImageSide));
 }
 
 int QueryImageSize(int image, int* w, int* h) {
@@ -108,7 +140,10 @@ int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, 
 }
 
 int LoadSoundFile(const char* file, int buffers, int /*shared*/) {
-    return file == nullptr || buffers <= 0 ? -1 : webLoadSound(file, buffers);
+    if (file == nullptr || buffers <= 0) {
+        return -1;
+    }
+    return loadResult("sound", file, webLoadSound(file, buffers));
 }
 
 // v attenuates by 10 * log10(v / 255) dB, a power ratio of v / 255; a gain scales the
@@ -140,7 +175,7 @@ int ReleaseAllSounds(int /*flags*/) {
 }
 
 int StartMusicFile(const char* file, int /*type*/) {
-    return file == nullptr ? -1 : webStartMusic(file);
+    return file == nullptr ? -1 : loadResult("music", file, webStartMusic(file));
 }
 
 int MusicIsPlaying() {

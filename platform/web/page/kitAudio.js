@@ -56,14 +56,16 @@ function makeAudio(page) {
     // program's, decoded by the browser.
     loadSound(file, buffers) {
       const take = (buffer) => {
-        if (!up || !buffer) return -1;
+        if (!up) return loadFailed.kitDown;
         sounds.set(nextSound, {buffer, gain: 1, slots: new Array(buffers).fill(null), next: 0});
         return nextSound++;
       };
       const fetched = page.assets.sounds.get(pagePath(file));
-      const bytes = !fetched && up && page.readFile(file);
-      if (!bytes) return take(fetched);
-      return page.decodeSound(bytes.slice().buffer).then(take, () => -1);
+      if (!up || fetched) return take(fetched);
+      if (page.assets.broken.has(pagePath(file))) return loadFailed.undecodable;
+      const bytes = page.readFile(file);
+      if (!bytes) return loadFailed.missing;
+      return page.decodeSound(bytes.slice().buffer).then(take, () => loadFailed.undecodable);
     },
     soundVolume(sound, gain) {
       const s = sounds.get(sound);
@@ -111,8 +113,10 @@ function makeAudio(page) {
     // MIDI file plays as the page's rendering of it: the page carries no synthesizer.
     startMusic(file) {
       const url = page.assets.music[pagePath(file)];
-      const bytes = !url && up && !/\.midi?$/i.test(file) && page.readFile(file);
-      if (!up || !(url || bytes)) return -1;
+      const bytes = !url && up && page.readFile(file);
+      if (!up) return loadFailed.kitDown;
+      if (!url && !bytes) return loadFailed.missing;
+      if (!url && /\.midi?$/i.test(file)) return loadFailed.notRendered;
       audio.haltMusic();
       const piece = {buffer: null, source: null, ended: false};
       music = piece;
@@ -123,6 +127,7 @@ function makeAudio(page) {
           },
           () => {
             piece.ended = true;
+            page.tellOnce(`Zuvelo: cannot load the music ${file}: the browser cannot decode it`);
           });
       return 0;
     },

@@ -2,6 +2,10 @@
 // shows it only when the game's frame loop hands the page back, by then the frame is whole.
 'use strict';
 
+// What a load that fails answers instead of a handle, so that the program can say why
+// (webMedia.cpp keeps the same numbers).
+const loadFailed = {missing: -1, undecodable: -2, tooLarge: -3, kitDown: -4, notRendered: -5};
+
 // The picture's path as the game names it ("./pic/x.png") turned into the page's ("pic/x.png").
 function pagePath(file) {
   return file.replace(/^(\.\/)+/, '');
@@ -124,16 +128,19 @@ function makeDrawing(page) {
     loadImage(file, maxSide) {
       const path = pagePath(file);
       const take = (pic) => {
-        if (!ctx || !pic || pic.width > maxSide || pic.height > maxSide) return -1;
+        if (!ctx) return loadFailed.kitDown;
+        if (pic.width > maxSide || pic.height > maxSide) return loadFailed.tooLarge;
         images.set(next.image, pic);
         return next.image++;
       };
       const fetched = page.assets.pictures.get(path);
-      const bytes = !fetched && ctx && page.readFile(file);
-      if (!bytes) return take(fetched);
+      if (!ctx || fetched) return take(fetched);
+      if (page.assets.broken.has(path)) return loadFailed.undecodable;
+      const bytes = page.readFile(file);
+      if (!bytes) return loadFailed.missing;
       return createImageBitmap(new Blob([bytes]))
-          .then((bitmap) => take({path, bitmap, width: bitmap.width, height: bitmap.height}))
-          .catch(() => -1);
+          .then((bitmap) => take({path, bitmap, width: bitmap.width, height: bitmap.height}),
+                () => loadFailed.undecodable);
     },
     imageSize(image) {
       const pic = images.get(image);

@@ -14,7 +14,7 @@
     canvas: document.getElementById('screen'),
     // A test-only knob: the clock runs this many times faster; the game counts frames all the same.
     timeScale: Math.min(Math.max(Number(params.get('timescale')) || 1, 1), 20),
-    assets: {pictures: new Map(), sounds: new Map(), music: {}},
+    assets: {pictures: new Map(), sounds: new Map(), music: {}, broken: new Set()},
     input: {x: 0, y: 0, held: 0, pressed: 0, escapeHeld: false, escapePressed: false},
     stats: {frames: 0, frameStarts: [], firstFrameAt: null, sourcesStarted: 0, games: 0, ended: false},
     audio: null,
@@ -79,22 +79,28 @@
     return decoder.decodeAudioData(bytes);
   }
   page.decodeSound = decodeSound;
+  const told = new Set();
+  page.tellOnce = (line) => {
+    if (!told.has(line)) console.warn(line);
+    told.add(line);
+  };
   page.readFile = () => null;
 
-  // A file that cannot be had or decoded is left out: the game's load of it fails, and it goes on.
+  // A file that cannot be had or decoded is left out as broken: the game's load of it fails
+  // (saying why), and the game goes on.
   async function loadPicture(path) {
     try {
       const bitmap = await createImageBitmap(new Blob([await fetchBytes(path)]));
       page.assets.pictures.set(path, {path, bitmap, width: bitmap.width, height: bitmap.height});
     } catch (e) {
-      console.warn(`Zuvelo: picture ${path} left out (${e.message || e})`);
+      page.assets.broken.add(path);
     }
   }
   async function loadSound(path) {
     try {
       page.assets.sounds.set(path, await decodeSound(await fetchBytes(path)));
     } catch (e) {
-      console.warn(`Zuvelo: sound ${path} left out (${e.message || e})`);
+      page.assets.broken.add(path);
     }
   }
 
