@@ -1,6 +1,7 @@
-// The kit's contract suite (tests/kit/contract/) built against the web kit and run in the page
-// (build/web-kit, from tools/build-web --kit-tests), after a real first press so that sound can
-// play. Cases that cannot apply in a browser are left out by name, with the reason.
+// The kit's contract suite (tests/kit/contract/) and the web kit's pixel tests (kit/), built
+// against the web kit and run in the page (build/web-kit, from tools/build-web --kit-tests), after
+// a real first press so that sound can play. Contract cases that cannot apply in a browser are
+// left out by name, with the reason.
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -26,7 +27,7 @@ after(async () => {
   server?.close();
 });
 
-test('the kit contract holds for the web kit', async () => {
+test('the kit contract and the drawn pixels hold for the web kit', async () => {
   const page = await browser.newPage();
   const said = [];
   page.on('console', (m) => said.push(m.text()));
@@ -38,6 +39,7 @@ test('the kit contract holds for the web kit', async () => {
   const end = await waitForState(page, (s) => s.ended || said.some((t) => t.startsWith('page error')),
                                  'the suite to end', 300000);
   const output = said.join('\n');
+  if (process.env.KIT_SUITE_OUTPUT) console.log(output);
   assert.ok(/\[  PASSED  \]/.test(output), output);
   assert.equal(end.status, 0, output);
   await page.close();
