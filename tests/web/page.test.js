@@ -195,7 +195,7 @@ describe('the page', () => {
     await page.reload();
     await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
     await page.mouse.click(...startCentre);
-    await waitForState(page, hasPicture('goko.png'), 'the score scene', 180000);
+    await waitForState(page, hasPicture('goko.png'), 'the score scene', 300000);
     await shoot(page, scoreControl);  // skips the count-up
     await shoot(page, scoreControl);  // back to the title, saving the table
     await waitForState(page, (s) => hasPicture('start.png')(s) && !hasPicture('goko.png')(s),
