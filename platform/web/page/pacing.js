@@ -6,29 +6,38 @@
 // How long before the deadline the timer is set to fire: wide enough to cover how late timers
 // have been firing lately, so that the spin after it is as short as being on time allows. A late
 // timer widens it at once; it narrows again slowly, by `narrowing` per wait.
-const wakeMargin = {first: 1, least: 0.2, most: 4, headroom: 1.5, narrowing: 0.99};
+const wakeMargin = {
+    first: 1,
+    least: 0.2,
+    most: 4,
+    headroom: 1.5,
+    narrowing: 0.99
+};
 
 // now() reads the clock the deadlines are given in, which runs `scale` times faster than real
 // time; sleepUntil(ms, done) calls done at or after now() reads ms, never before.
 function makePacer(now, scale) {
-  let margin = wakeMargin.first;
+    let margin = wakeMargin.first;
 
-  function sleepUntil(ms, done) {
-    const sleep = Math.floor((ms - now()) / scale - margin);
-    if (sleep >= 1) {
-      const due = performance.now() + sleep;
-      setTimeout(() => {
-        const late = performance.now() - due;
-        margin = Math.min(Math.max(late * wakeMargin.headroom, margin * wakeMargin.narrowing,
-                                   wakeMargin.least), wakeMargin.most);
-        sleepUntil(ms, done);
-      }, sleep);
-      return;
+    function sleepUntil(ms, done) {
+        const sleep = Math.floor((ms - now()) / scale - margin);
+        if (sleep >= 1) {
+            const due = performance.now() + sleep;
+            setTimeout(() => {
+                const late = performance.now() - due;
+                margin = Math.min(
+                    Math.max(
+                        late * wakeMargin.headroom, margin * wakeMargin.narrowing,
+                        wakeMargin.least),
+                    wakeMargin.most);
+                sleepUntil(ms, done);
+            }, sleep);
+            return;
+        }
+        while (now() < ms) {
+            // spin
+        }
+        done();
     }
-    while (now() < ms) {
-      // spin
-    }
-    done();
-  }
-  return {sleepUntil};
+    return {sleepUntil};
 }
