@@ -180,6 +180,7 @@ describe('the page', () => {
         assert.equal(await evaluateRaw(page, 'getComputedStyle(document.body).cursor'), 'auto');
         assert.deepEqual(
             pixel(await screenshot(page), 400, 500), [0, 0, 0], 'the game left showing');
+        await page.keyboard.press('Escape');  // once more on the card: not the next game's
         const box = await button.boundingBox();
         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
         const again = await waitForState(page, (s) => s.games === 2 && s.running, 'a new game');

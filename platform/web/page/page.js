@@ -165,6 +165,8 @@
         page.stats.ended = false;
         page.stats.games++;
         page.module = null;
+        // Presses made while no game ran (Escape again on the card) are not the new game's.
+        Object.assign(page.input, {pressed: 0, escapePressed: false});
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
         window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
