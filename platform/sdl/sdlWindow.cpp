@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
@@ -11,14 +12,28 @@
 
 namespace sdlkit {
 
+// Never destroyed, like every table of the kit: the tear-down at exit may come after static
+// objects are gone.
 kitState& state() {
-    static kitState s;
-    return s;
+    static auto* s = new kitState;
+    return *s;
 }
 
 namespace {
 
 constexpr int minimumShrink = 4;  // the window can shrink to a quarter of the screen's size
+
+// The program may end without PlatformEnd: the scene loop returns from main after Escape. The
+// kit then ends as the game's own shut-down would, in its order, before the process goes: the
+// music's threads joined, audio closed, the window closed.
+void endAtExit() {
+    if (state().up) {
+        HaltMusic();
+        ReleaseAllImages(0);
+        ReleaseAllSounds(0);
+        PlatformEnd();
+    }
+}
 
 int failInit(const char* what) {
     std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
@@ -48,7 +63,7 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
 // valid while the window is the render target: the software renderer reports the target's size.
 void updateView() {
     auto& s = state();
-    SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
+    measureWindow();
     s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
     SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
@@ -76,7 +91,7 @@ void present() {
     }
     SDL_RenderPresent(s.renderer);
     SDL_SetRenderTarget(s.renderer, drawingTarget());
-    s.framePending = false;
+    s.frame.shown();
     ++s.framesShown;
 }
 
@@ -84,8 +99,8 @@ void present() {
 
 void presentIfPending() {
     auto& s = state();
-    if (s.up && s.framePending) {
-        markDrawn();  // a frame with nothing drawn over its black
+    if (s.up && s.frame.changed()) {
+        s.frame.draw();  // a frame with nothing drawn over its black
         flushDrawing();
         present();
         dropStaleText();
@@ -113,45 +128,19 @@ void beginFrame() {
     int pixelsW = 0;
     int pixelsH = 0;
     SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
-    if (pixelsW != s.drawableW || pixelsH != s.drawableH) {
+    if (pixelsW != s.recordedW || pixelsH != s.recordedH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
     }
     s.direct = shownAsItIs(s);
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
-    s.clearPending = true;
-    s.framePending = true;
-}
-
-void markDrawn() {
-    auto& s = state();
-    if (s.clearPending) {
-        s.clearPending = false;
-        s.drawing.clear(SDL_Color{0, 0, 0, 255});
-    }
-    s.framePending = true;
+    s.frame.begin(s.screenWidth, s.screenHeight);
 }
 
 void flushDrawing() {
     auto& s = state();
-    if (s.up && !s.drawing.empty()) {
-        s.drawing.replay(s.renderer);
-    }
-}
-
-void coverOpaque(const SDL_Rect& box) {
-    auto& s = state();
-    if (!s.clearPending || box.x > 0 || box.x + box.w < s.screenWidth) {
-        return;  // markDrawn clears the whole screen
-    }
-    s.clearPending = false;
-    const int bottom = box.y + box.h;
-    const SDL_Rect open[2] = {{0, 0, s.screenWidth, box.y},
-                              {0, bottom, s.screenWidth, s.screenHeight - bottom}};
-    for (const SDL_Rect& rows : open) {
-        if (rows.h > 0) {
-            s.drawing.fillRects(SDL_Color{0, 0, 0, 255}, &rows, 1);
-        }
+    if (s.up) {
+        s.frame.replay(s.renderer);
     }
 }
 
@@ -168,7 +157,7 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
     if (!s.up) {
         return false;
     }
-    markDrawn();
+    s.frame.draw();
     flushDrawing();
     argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
@@ -207,6 +196,7 @@ int ChangeWindowMode(int windowed) {
     s.windowed = windowed != 0;
     if (s.window != nullptr) {
         SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdlkit::refreshView();
     }
     return 0;
 }
@@ -226,9 +216,11 @@ int PlatformInit() {
     if (s.up) {
         return 0;
     }
-    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
+    s.closeRequested = s.inBackground = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
+    static const bool endsAtExit = std::atexit(sdlkit::endAtExit) == 0;
+    (void)endsAtExit;
     sdlkit::chooseRenderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         return sdlkit::failInit("cannot start the video");
@@ -273,8 +265,7 @@ int PlatformEnd() {
         sdlkit::closeAudio();
     }
     s.up = false;
-    s.drawing.discard();
-    s.clearPending = false;
+    s.frame.discard();  // the textures waiting for it go before the renderer
     if (s.screen != nullptr) {
         SDL_DestroyTexture(s.screen);
     }

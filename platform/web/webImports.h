@@ -48,5 +48,6 @@ int webReleaseSound(int sound);
 void webReleaseAllSounds();
 int webStartMusic(const char* file);
 int webMusicPlaying();
+int webMusicFailed();
 void webHaltMusic();
 }

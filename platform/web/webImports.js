@@ -99,5 +99,6 @@ mergeInto(LibraryManager.library, {
     webReleaseAllSounds: function() { Module.kit.releaseAllSounds(); },
     webStartMusic: function(file) { return Module.kit.startMusic(UTF8ToString(file)); },
     webMusicPlaying: function() { return Module.kit.musicPlaying(); },
+    webMusicFailed: function() { return Module.kit.musicFailed(); },
     webHaltMusic: function() { Module.kit.haltMusic(); },
 });

@@ -1,12 +1,10 @@
 // The web kit's pictures, drawing, text, sound and music: the rules every kit shares (sizes,
-// volumes, formatting) are kept here; the page's canvas and Web Audio do the work.
+// volumes, load failures) are kept on this side; the page's canvas and Web Audio do the work.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <set>
 #include <string>
 
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/web/webImports.h"
 
@@ -30,18 +28,27 @@ const char* whyNotLoaded(int failure) {
     }
 }
 
-// A handle, or -1 for a load that failed: said once for each file on stderr (the console),
-// with why; nothing is said while the kit is down, when nothing loads at all.
+// A handle, or -1 for a load that failed, said once on stderr (the console) with why; nothing is
+// said while the kit is down, when nothing loads at all.
 int loadResult(const char* kind, const char* file, int answer) {
     if (answer >= 0) {
         return answer;
     }
-    static std::set<std::string> told;
-    if (answer != kitDown && told.insert(std::string(kind) + ' ' + file).second) {
-        std::fprintf(stderr, "Zuvelo: cannot load the %s %s: %s\n", kind, file,
-                     whyNotLoaded(answer));
+    if (answer != kitDown) {
+        kit::reportLoadFailure(kind, file, whyNotLoaded(answer));
     }
     return -1;
+}
+
+// Music that failed to load, refused at once until the file changes; the piece started last.
+struct musicState {
+    kit::failedFiles failed;
+    std::string current;
+};
+
+musicState& music() {
+    static musicState m;
+    return m;
 }
 
 }  // namespace
@@ -64,11 +71,6 @@ int ReleaseImage(int image, int /*flags*/) {
 int ReleaseAllImages(int /*flags*/) {
     webReleaseAllImages();
     return 0;
-}
-
-Color RGBColor(int r, int g, int b) {
-    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
 int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
@@ -127,18 +129,6 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color /*
     return text == nullptr ? -1 : webText(x, y, text, color, font);
 }
 
-int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, ...) {
-    if (format == nullptr) {
-        return -1;
-    }
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return webText(x, y, text, color, font);
-}
-
 int LoadSoundFile(const char* file, int buffers, int /*shared*/) {
     if (file == nullptr || buffers <= 0) {
         return -1;
@@ -175,14 +165,34 @@ int ReleaseAllSounds(int /*flags*/) {
 }
 
 int StartMusicFile(const char* file, int /*type*/) {
-    return file == nullptr ? -1 : loadResult("music", file, webStartMusic(file));
+    if (file == nullptr) {
+        return -1;
+    }
+    const kit::fileStamp now = kit::stampOf(file);
+    if (music().failed.knownBad(file, now)) {
+        return -1;
+    }
+    const int answer = webStartMusic(file);
+    if (answer < 0 && answer != kitDown) {
+        music().failed.remember(file, now);
+    }
+    music().current = answer < 0 ? "" : file;
+    return loadResult("music", file, answer);
 }
 
+// A piece that could not be decoded ends as if it had played, and is refused from then on.
 int MusicIsPlaying() {
+    auto& m = music();
+    if (!m.current.empty() && webMusicFailed() != 0) {
+        m.failed.remember(m.current, kit::stampOf(m.current));
+        loadResult("music", m.current.c_str(), undecodable);
+        m.current.clear();
+    }
     return webMusicPlaying();
 }
 
 int HaltMusic() {
     webHaltMusic();
+    music().current.clear();
     return 0;
 }

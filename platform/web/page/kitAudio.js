@@ -146,12 +146,13 @@ function makeAudio(page) {
                     },
                     () => {
                         piece.ended = true;
-                        page.tellOnce(
-                            `Zuvelo: cannot load the music ${file}: the browser cannot decode it`);
+                        piece.failed = true;
                     });
             return 0;
         },
         musicPlaying() { return music && !music.ended ? 1 : 0; },
+        // 1 when the current piece ended because it could not be decoded.
+        musicFailed() { return music && music.failed ? 1 : 0; },
         haltMusic() {
             if (music && music.source) {
                 const source = music.source;

@@ -82,12 +82,6 @@
     }
     function decodeSound(bytes) { return decoder.decodeAudioData(bytes); }
     page.decodeSound = decodeSound;
-    const told = new Set();
-    page.tellOnce = (line) => {
-        if (!told.has(line))
-            console.warn(line);
-        told.add(line);
-    };
     page.readFile = () => null;
 
     // A file that cannot be had or decoded is left out as broken: the game's load of it fails
