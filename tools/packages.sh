@@ -27,3 +27,13 @@ GAME_PACKAGES=(
     fonts-open-sans                      # the light face of the game's text
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
 )
+
+# What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont
+# that render the MIDI pieces, the OGG encoder, and the face the page ships.
+WEB_PACKAGES=(
+    emscripten cmake make                   # the compiler (with Debian's node modules) and build
+    fluidsynth timgm6mb-soundfont           # the MIDI pieces rendered at build time
+    vorbis-tools                            # ... to OGG Vorbis
+    fonts-open-sans                         # the desktop's light face (Open Sans Light)
+    python3                                 # the plain server of ./play --web
+)

@@ -1,0 +1,98 @@
+// Frame pacing of the page in headless Chromium beside the web floor (bench/web/bare.html): the
+// periods between frame starts (the ends of the frames' waits) while the game plays, the same for
+// the floor, the page's load time to its first frame and its size. Prints a Markdown table.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const {repo, serve, launch, evaluateRaw, waitForState} = require('../../tests/web/browser.js');
+
+const seconds = Number(process.env.PACING_SECONDS || 20);
+const loads = 5;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function quantile(sorted, q) {
+    return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function summary(name, starts) {
+    const periods = starts.slice(1).map((t, i) => t - starts[i]).sort((a, b) => a - b);
+    const late = periods.filter((p) => p > 17).length;
+    const f = (v) => v.toFixed(2);
+    return `| ${name} | ${periods.length} | ${f(quantile(periods, 0.5))} | ${
+               f(quantile(periods, 0.95))} | ` +
+        `${f(quantile(periods, 0.99))} | ${f(periods[periods.length - 1])} | ` +
+        `${((100 * late) / periods.length).toFixed(1)} % | ${f(periods[0])} |`;
+}
+
+function folderBytes(folder) {
+    return fs.readdirSync(folder, {withFileTypes: true}).reduce((sum, entry) => {
+        const full = path.join(folder, entry.name);
+        return sum + (entry.isDirectory() ? folderBytes(full) : fs.statSync(full).size);
+    }, 0);
+}
+
+// The frame starts of `seconds` of play, taken after the count-down.
+async function gameFrames(browser, url) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await waitForState(page, (s) => s.running && s.pictures.includes('pic/start.png'), 'the title');
+    await page.mouse.click(400, 450);
+    await waitForState(page, (s) => s.pictures.includes('pic/go.png'), 'the game');
+    await sleep(5000);
+    const from = await evaluateRaw(page, 'window.zuveloPage.stats.frameStarts.length');
+    await sleep(seconds * 1000);
+    const starts = await evaluateRaw(page, `window.zuveloPage.stats.frameStarts.slice(${from})`);
+    await page.close();
+    return starts;
+}
+
+async function floorFrames(browser, url) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await sleep(2000);
+    const from = await evaluateRaw(page, 'window.floor.frameStarts.length');
+    await sleep(seconds * 1000);
+    const starts = await evaluateRaw(page, `window.floor.frameStarts.slice(${from})`);
+    await page.close();
+    return starts;
+}
+
+// Milliseconds from the opening of a fresh page (no cache) to the game's first frame.
+async function loadTimes(browser, url) {
+    const times = [];
+    for (let i = 0; i < loads; ++i) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.goto(url);
+        const s = await waitForState(page, (st) => st.frames > 0, 'the first frame');
+        times.push(await evaluateRaw(page, 'window.zuveloPage.stats.firstFrameAt'));
+        await context.close();
+    }
+    return times.sort((a, b) => a - b);
+}
+
+(async () => {
+    const game = await serve('build/web');
+    const floor = await serve('.');
+    const browser = await launch();
+    try {
+        const bytes = folderBytes(path.join(repo, 'build/web'));
+        const times = await loadTimes(browser, game.url);
+        const gameStarts = await gameFrames(browser, game.url);
+        const floorStarts = await floorFrames(browser, floor.url + 'bench/web/bare.html');
+        console.log(
+            `Page: ${(bytes / 1e6).toFixed(2)} MB in all; load to the first frame ` +
+            `${times.map((t) => t.toFixed(0)).join(', ')} ms (${loads} fresh loads)\n`);
+        console.log(
+            '| Frames of | periods | p50 ms | p95 ms | p99 ms | max ms | over 17 ms | min ms |');
+        console.log('|---|---|---|---|---|---|---|---|');
+        console.log(summary('the game (play)', gameStarts));
+        console.log(summary('the floor (clear only)', floorStarts));
+    } finally {
+        await browser.close();
+        game.close();
+        floor.close();
+    }
+})();

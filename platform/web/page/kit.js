@@ -1,0 +1,76 @@
+// The web kit as the game's program sees it (through webImports.js): one per game, made by the
+// page, joining the drawing and audio halves with the window, input and clock.
+'use strict';
+
+// Longest stretch of the game's own work without handing the page back to the browser.
+const longestBusyMs = 100;
+
+function makeKit(page, onEnded) {
+    const drawing = makeDrawing(page);
+    const audio = makeAudio(page);
+    let handedBackAt = performance.now();
+
+    const pacer = makePacer(page.now, page.timeScale);
+
+    const kit = {
+        ...drawing,
+        ...audio,
+        // readFile(path) gives the bytes of a file of the program's own, or null.
+        init(width, height, readFile) {
+            page.readFile = readFile;
+            if (drawing.init(width, height) !== 0)
+                return -1;
+            audio.initAudio();
+            page.startClock();
+            return 0;
+        },
+        end() {
+            drawing.endDrawing();
+            audio.endAudio();
+        },
+        setCaption(text) { document.title = text; },
+        setCursorVisible(show) { page.setCursorHidden(!show); },
+
+        now() { return page.now(); },
+        sleepUntil(ms) {
+            return new Promise((resolve) => pacer.sleepUntil(ms, () => {
+                handedBackAt = performance.now();
+                page.waitEnded();
+                resolve();
+            }));
+        },
+        yieldDue() { return performance.now() - handedBackAt > longestBusyMs; },
+        yieldNow() {
+            return new Promise((resolve) => setTimeout(() => {
+                                   handedBackAt = performance.now();
+                                   resolve();
+                               }, 0));
+        },
+        hidden() { return document.hidden; },
+        whenVisible() { return page.whenVisible(); },
+
+        mousePos() {
+            return [page.input.x, page.input.y];
+        },
+        takeButtons() {
+            const buttons = page.input.held | page.input.pressed;
+            page.input.pressed = 0;
+            return buttons;
+        },
+        takeKey(code) {
+            if (code !== 1)
+                return 0;  // Escape is the only key the game asks about
+            const down = page.input.escapeHeld || page.input.escapePressed;
+            page.input.escapePressed = false;
+            return down ? 1 : 0;
+        },
+        // Input as the page's listeners leave it, for the kit's contract suite.
+        testPress(buttons) { page.input.pressed |= buttons; },
+        testEscapeTap() { page.input.escapePressed = true; },
+        gameEnded(status) {
+            kit.end();
+            onEnded(status);
+        },
+    };
+    return kit;
+}

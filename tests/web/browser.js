@@ -1,0 +1,111 @@
+// What the browser suite and the web benchmark share: a plain local server for build/web and
+// Debian's chromium, headless, driven through puppeteer-core (which never fetches a browser).
+'use strict';
+
+const {spawn} = require('node:child_process');
+const path = require('node:path');
+const net = require('node:net');
+const puppeteer = require('puppeteer-core');
+
+const repo = path.resolve(__dirname, '../..');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.listen(0, '127.0.0.1', () => {
+            const {port} = probe.address();
+            probe.close(() => resolve(port));
+        });
+        probe.on('error', reject);
+    });
+}
+
+async function waitForServer(port) {
+    for (let tries = 0; tries < 100; ++tries) {
+        const open = await new Promise((resolve) => {
+            const socket = net.connect(port, '127.0.0.1', () => {
+                socket.end();
+                resolve(true);
+            });
+            socket.on('error', () => resolve(false));
+        });
+        if (open)
+            return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`the server on port ${port} never answered`);
+}
+
+// Serves a folder of the repository (build/web by default) on 127.0.0.1; close() stops it.
+async function serve(folder = 'build/web') {
+    const port = await freePort();
+    const server = spawn(
+        'python3',
+        [
+            '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory',
+            path.join(repo, folder)
+        ],
+        {stdio: 'ignore'});
+    await waitForServer(port);
+    return {url: `http://127.0.0.1:${port}/`, close: () => server.kill()};
+}
+
+async function launch() {
+    const args = [
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--no-first-run', '--disable-gpu', '--mute-audio'
+    ];
+    if (process.getuid && process.getuid() === 0)
+        args.push('--no-sandbox');
+    return puppeteer.launch({
+        executablePath: chromium,
+        headless: true,
+        args,
+        defaultViewport: {width: 800, height: 600}
+    });
+}
+
+// An expression's JSON value read through a raw DevTools call: unlike page.evaluate it is no user
+// gesture, so it cannot be what lets the page's sound start.
+async function evaluateRaw(page, expression) {
+    const session = await page.createCDPSession();
+    try {
+        const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
+            expression: `Promise.resolve(${expression}).then((value) => JSON.stringify(value))`,
+            awaitPromise: true,
+            returnByValue: true,
+            userGesture: false,
+        });
+        if (exceptionDetails)
+            throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+        return result.value === undefined ? undefined : JSON.parse(result.value);
+    } finally {
+        await session.detach();
+    }
+}
+
+function pageState(page) {
+    return evaluateRaw(page, 'window.zuveloPage ? window.zuveloPage.state() : null');
+}
+
+async function waitForState(page, test, what, timeoutMs = 60000) {
+    const end = Date.now() + timeoutMs;
+    let state = null;
+    while (Date.now() < end) {
+        state = await pageState(page);
+        if (state && test(state))
+            return state;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(state)}`);
+}
+
+module.exports = {
+    repo,
+    serve,
+    launch,
+    evaluateRaw,
+    pageState,
+    waitForState
+};
