@@ -52,6 +52,9 @@ void processEvents();
 // (the last pass of the wait that has just ended): a pass costs about 10 us, and paid after the
 // wait it would lengthen every frame by that much. Events already taken in are still handled.
 void processEventsUnlessFresh();
+// Handles window events as they arrive, sleeping between them, until the moment untilMs of
+// nowMs() (to within a millisecond before it).
+void handleEventsUntil(double untilMs);
 // Shows the drawing screen in the window if something was drawn since the last present.
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/sdl/rendererChoice.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
@@ -26,22 +27,15 @@ int failInit(const char* what) {
     return -1;
 }
 
-// The frames are a few pictures, shapes and lines of text at 800 x 600: drawn by the CPU
-// straight into the window's shared-memory image they cost a millisecond or two, where a GL
-// context costs tens of megabytes and a slow start, and on a machine without a graphics card
-// rasterizes the same frame more slowly still. Batched, the drawing runs inside the present,
-// which the kit does within syncFrame's wait, so the frame's own time stays that of the game's
-// logic. Set as defaults: SDL_RENDER_DRIVER and its siblings in the environment still choose.
-void chooseRenderer() {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window image, not a GL texture
+// Drawn by the CPU (on machines without a GPU, see rendererChoice), the frames go straight into
+// the window's shared-memory image rather than a GL texture, which SDL's default on X11 would
+// wrap even the software renderer in. Batched, the drawing runs inside the present, which the
+// kit does within syncFrame's wait, so the frame's own time stays that of the game's logic. Set
+// as defaults: the same variables in the environment still choose.
+void chooseRendering() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
-}
-
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-    // A driver chosen in the environment that cannot start here falls back to what there is.
-    return SDL_CreateRenderer(window, -1, 0);
 }
 
 // Asks the renderer how large the window really is and fits the drawing screen into it. Only
@@ -229,7 +223,7 @@ int PlatformInit() {
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
-    sdlkit::chooseRenderer();
+    sdlkit::chooseRendering();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         return sdlkit::failInit("cannot start the video");
     }

@@ -1,0 +1,32 @@
+// How early the kit's wait must wake from its sleep to end on time: a high percentile of how late
+// recent sleeps woke, so that the spin after the sleep lasts only as long as waking needs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace sdlkit {
+
+class wakeMargin {
+  public:
+    // How many recent wakes are remembered, and which of them, counted from the latest, the
+    // margin covers: the third latest of 128 is the 98th percentile.
+    static constexpr std::size_t remembered = 128;
+    static constexpr std::size_t uncovered = 2;
+    static constexpr double leastMs = 0.02;  // waking is never quite free
+    static constexpr double mostMs = 2.0;    // a wake later than this is a preemption, not jitter
+    static constexpr double firstMs = 0.5;   // until there is something to go by
+
+    // Notes how late a sleep woke, in milliseconds past the moment it was asked to wake.
+    void note(double lateMs);
+    // How long before the end the last sleep should be asked to wake.
+    double ms() const { return margin; }
+
+  private:
+    std::array<double, remembered> seen{};
+    std::size_t count = 0;
+    std::size_t next = 0;
+    double margin = firstMs;
+};
+
+}  // namespace sdlkit
