@@ -3,7 +3,8 @@
 // spinning); "plain" sleeps to each deadline with clock_nanosleep and never spins.
 // Usage: floorProgram <frames, -1 for ever> <careful|plain> [renderer] [full]
 // The renderer is SDL's driver name ("software" is drawn the way the game's kit draws on a
-// machine without a GPU); "full" opens a desktop full-screen window.
+// machine without a GPU), or "default" for whatever SDL chooses with no hints at all, as a
+// plain SDL2 program gets; "full" opens a desktop full-screen window.
 #include <SDL2/SDL.h>
 #include <time.h>
 
@@ -39,10 +40,12 @@ void waitPlainly(timespec& deadline) {
 }
 
 SDL_Renderer* openWindow(const char* driver, bool full, SDL_Window*& window) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
-    // Where the game's kit draws with the software renderer: the window's shared-memory image.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (std::strcmp(driver, "default") != 0) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        // Where the game's kit draws with the software renderer: the window's own image.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return nullptr;
     }

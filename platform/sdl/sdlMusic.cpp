@@ -82,6 +82,20 @@ void keep(const std::string& path, Mix_Music* fresh) {
     loaded.push_back(loadedMusic{path, fresh});
 }
 
+// Each MIDI piece brings a synthesizer of its own with the soundfont's instruments, about 9 MB:
+// one is kept at a time, freed before the next load takes its memory.
+void dropKeptMidi() {
+    auto& loaded = music().loaded;
+    for (auto it = loaded.begin(); it != loaded.end();) {
+        if (it->music != music().current && Mix_GetMusicType(it->music) == MUS_MID) {
+            Mix_FreeMusic(it->music);
+            it = loaded.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool isLoading(const std::string& path) {
     for (const auto& job : music().loading) {
         if (job->path == path) {
@@ -213,6 +227,7 @@ int StartMusicFile(const char* file, int /*type*/) {
         return -1;
     }
     if (!isLoading(path)) {
+        dropKeptMidi();
         startLoading(path);
     }
     music().wanted = path;

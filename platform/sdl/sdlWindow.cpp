@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/rendererChoice.h"
@@ -25,6 +27,23 @@ int failInit(const char* what) {
     std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
     PlatformEnd();
     return -1;
+}
+
+// The game reads no typed text, yet SDL opens the X input method of the player's locale, which
+// parses that locale's whole table of compose sequences: a quarter of the work before the first
+// frame. Opened in the C locale it has almost nothing to parse. SDL puts the process's locale
+// back as it found it; the variable is put back here.
+int startVideo() {
+    const char* given = std::getenv("LC_ALL");
+    const std::string kept = given != nullptr ? given : "";
+    setenv("LC_ALL", "C", 1);
+    const int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (given != nullptr) {
+        setenv("LC_ALL", kept.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    return result;
 }
 
 // Drawn by the CPU (on machines without a GPU, see rendererChoice), the frames go straight into
@@ -224,7 +243,7 @@ int PlatformInit() {
     s.latchedButtons = 0;
     s.framesShown = 0;
     sdlkit::chooseRendering();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (sdlkit::startVideo() != 0) {
         return sdlkit::failInit("cannot start the video");
     }
     // Resizable, and at the display's real resolution: the frame is scaled to whatever size
