@@ -1,6 +1,7 @@
 // The SDL kit's window: start-up and tear-down, window settings, and whole frames shown scaled
 // into the window.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,14 @@ int startVideo() {
     return result;
 }
 
+// Music loads on worker threads, which glibc would give heaps of their own: a synthesizer
+// freed there stays resident, and the next load on another thread takes as much again. One heap
+// for every thread lets each load reuse what the last one freed; the few threads of the game
+// hardly ever allocate at the same moment.
+void shareOneHeap() {
+    mallopt(M_ARENA_MAX, 1);
+}
+
 // Drawn by the CPU (on machines without a GPU, see rendererChoice), the frames go straight into
 // the window's shared-memory image rather than a GL texture, which SDL's default on X11 would
 // wrap even the software renderer in. Batched, the drawing runs inside the present, which the
@@ -57,13 +66,39 @@ void chooseRendering() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
 }
 
+void scaleScreenAsFitted() {
+    auto& s = state();
+    if (s.screen != nullptr) {
+        SDL_SetTextureScaleMode(s.screen,
+                                s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+}
+
 // Asks the renderer how large the window really is and fits the drawing screen into it. Only
 // valid while the window is the render target: the software renderer reports the target's size.
 void updateView() {
     auto& s = state();
     SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
     s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
-    SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    scaleScreenAsFitted();
+}
+
+// The drawing screen is needed only while the window shows the frame scaled, and it costs a
+// whole frame of memory: made when first needed. False when it cannot be made.
+bool haveScreen() {
+    auto& s = state();
+    if (s.screen == nullptr) {
+        s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     s.screenWidth, s.screenHeight);
+        if (s.screen == nullptr) {
+            return false;
+        }
+        // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans
+        // 0 may leave transparent pixels in it, which must not blend away on the way to the window.
+        SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
+        scaleScreenAsFitted();
+    }
+    return true;
 }
 
 // Where drawing lands in this frame.
@@ -130,7 +165,7 @@ void beginFrame() {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
     }
-    s.direct = shownAsItIs(s);
+    s.direct = shownAsItIs(s) || !haveScreen();        // without a screen, drawn unscaled
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
     s.clearPending = true;
     s.framePending = true;
@@ -242,6 +277,7 @@ int PlatformInit() {
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
+    sdlkit::shareOneHeap();
     sdlkit::chooseRendering();
     if (sdlkit::startVideo() != 0) {
         return sdlkit::failInit("cannot start the video");
@@ -261,14 +297,7 @@ int PlatformInit() {
     if (s.renderer == nullptr) {
         return sdlkit::failInit("cannot draw in the window");
     }
-    s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 s.screenWidth, s.screenHeight);
-    if (s.screen == nullptr || SDL_SetRenderTarget(s.renderer, s.screen) != 0) {
-        return sdlkit::failInit("cannot make the drawing screen");
-    }
-    // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans 0
-    // may leave transparent pixels in it, which must not blend away on the way to the window.
-    SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
+    s.direct = true;  // until the first frame looks at the window's size
     s.up = true;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);

@@ -18,12 +18,13 @@ struct marginCase {
 };
 
 TEST(wakeMargin, CoversNearlyEveryRecentWake) {
+    constexpr int outliers = static_cast<int>(wakeMargin::uncovered);
     const marginCase cases[] = {
         {"nothing seen yet", {}, wakeMargin::firstMs},
         {"a first wake, however early", {{0.07, 1}}, 0.07},
         {"steady wakes", {{0.06, 200}}, 0.06},
-        {"two outliers among many are left out", {{0.06, 200}, {1.5, 2}}, 0.06},
-        {"three are not", {{0.06, 200}, {1.5, 3}}, 1.5},
+        {"a few outliers among many are left out", {{0.06, 200}, {0.8, outliers}}, 0.06},
+        {"one more are not", {{0.06, 200}, {0.8, outliers + 1}}, 0.8},
         {"a busier spell widens it", {{0.06, 100}, {0.3, 20}}, 0.3},
         {"and once forgotten it narrows again", {{0.3, 20}, {0.06, 128}}, 0.06},
         {"no narrower than the least", {{0.0, 50}}, wakeMargin::leastMs},
