@@ -1,7 +1,6 @@
 // The SDL kit's window: start-up and tear-down, window settings, and whole frames shown scaled
 // into the window.
 #include <SDL.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/rendererChoice.h"
 #include "platform/sdl/sdlAudio.h"
+#include "platform/sdl/sdlMemory.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -45,14 +45,6 @@ int startVideo() {
         unsetenv("LC_ALL");
     }
     return result;
-}
-
-// Music loads on worker threads, which glibc would give heaps of their own: a synthesizer
-// freed there stays resident, and the next load on another thread takes as much again. One heap
-// for every thread lets each load reuse what the last one freed; the few threads of the game
-// hardly ever allocate at the same moment.
-void shareOneHeap() {
-    mallopt(M_ARENA_MAX, 1);
 }
 
 // Drawn by the CPU (on machines without a GPU, see rendererChoice), the frames go straight into
@@ -277,7 +269,7 @@ int PlatformInit() {
     s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
-    sdlkit::shareOneHeap();
+    sdlkit::limitLibraryMemory();
     sdlkit::chooseRendering();
     if (sdlkit::startVideo() != 0) {
         return sdlkit::failInit("cannot start the video");
