@@ -21,7 +21,7 @@ struct kitState {
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;  // the drawing screen: every drawing operation lands here
+    SDL_Texture* screen = nullptr;  // the drawing screen of scaled frames, made when first needed
     bool up = false;
 
     bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
