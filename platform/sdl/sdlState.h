@@ -30,6 +30,7 @@ struct kitState {
     bool clearPending = false;    // ClearFrame's black, not drawn yet (see coverOpaque)
     drawList drawing;             // the frame's drawing, for the renderer when it is shown
     bool direct = false;          // this frame is drawn straight into the window (shown unscaled)
+    bool imageKept = false;       // the renderer keeps what it drew between frames (the CPU's)
     unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
 
     double eventsTakenAtMs = -1e9;  // nowMs() of the last pass over the window system's queue

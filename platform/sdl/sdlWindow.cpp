@@ -122,11 +122,22 @@ void present() {
 
 }  // namespace
 
+// The whole frame, when it is shown. A renderer that keeps its image between frames draws only
+// where this frame differs from the last.
+void flushFrame() {
+    auto& s = state();
+    if (s.imageKept) {
+        s.drawing.replayChanges(s.renderer, SDL_Rect{0, 0, s.screenWidth, s.screenHeight});
+    } else {
+        flushDrawing();
+    }
+}
+
 void presentIfPending() {
     auto& s = state();
     if (s.up && s.framePending) {
         markDrawn();  // a frame with nothing drawn over its black
-        flushDrawing();
+        flushFrame();
         present();
         dropStaleText();
     }
@@ -135,6 +146,7 @@ void presentIfPending() {
 void refreshView() {
     auto& s = state();
     if (s.up) {
+        s.drawing.forgetLastFrame();  // the window's image is made anew at its new size
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
         SDL_SetRenderTarget(s.renderer, drawingTarget());
@@ -153,11 +165,16 @@ void beginFrame() {
     int pixelsW = 0;
     int pixelsH = 0;
     SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
+    const bool wasDirect = s.direct;
     if (pixelsW != s.drawableW || pixelsH != s.drawableH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
+        s.drawing.forgetLastFrame();
     }
-    s.direct = shownAsItIs(s) || !haveScreen();        // without a screen, drawn unscaled
+    s.direct = shownAsItIs(s) || !haveScreen();  // without a screen, drawn unscaled
+    if (s.direct != wasDirect) {
+        s.drawing.forgetLastFrame();  // drawn into the other image
+    }
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
     s.clearPending = true;
     s.framePending = true;
@@ -290,6 +307,10 @@ int PlatformInit() {
         return sdlkit::failInit("cannot draw in the window");
     }
     s.direct = true;  // until the first frame looks at the window's size
+    SDL_RendererInfo info{};
+    s.imageKept =
+        SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    s.drawing.discard();
     s.up = true;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
