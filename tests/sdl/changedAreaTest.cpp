@@ -27,9 +27,19 @@ struct framePair {
     int windowH = 600;
 };
 
+const Color yellow = RGBColor(240, 240, 100);
+
 void background(Color color) {
     ClearFrame();
     DrawRectangle(0, 0, 800, 600, color, 1);
+}
+
+// A frame of the red picture over the yellow background.
+frameDrawing redAt(int x, int y, double scale = 1.0, double angle = 0.0) {
+    return [=](pictures& p) {
+        background(yellow);
+        DrawImageCentered(x, y, scale, angle, p.red, 1, 0);
+    };
 }
 
 class changedAreaTest : public sdlKitTest {
@@ -59,32 +69,11 @@ class changedAreaTest : public sdlKitTest {
 };
 
 TEST_F(changedAreaTest, TheSecondFrameLooksAsIfDrawnWhole) {
-    const Color yellow = RGBColor(240, 240, 100);
     const framePair pairs[] = {
-        {"a picture moved",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(100, 100, 1.0, 0.0, p.red, 1, 0);
-         },
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(130, 110, 1.0, 0.0, p.red, 1, 0);
-         }},
-        {"a picture turned further",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(300, 300, 2.0, 0.3, p.red, 1, 0);
-         },
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(300, 300, 2.0, 1.2, p.red, 1, 0);
-         }},
-        {"a picture freed and another loaded in its place",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(200, 200, 1.0, 0.0, p.red, 1, 0);
-         },
-         [&](pictures& p) {
+        {"a picture moved", redAt(100, 100), redAt(130, 110)},
+        {"a picture turned further", redAt(300, 300, 2.0, 0.3), redAt(300, 300, 2.0, 1.2)},
+        {"a picture freed and another loaded in its place", redAt(200, 200),
+         [](pictures& p) {
              ReleaseImage(p.red, 0);
              p.red = -1;
              p.blue = LoadImageFile("blue.png", 0);  // may well take the freed one's address
@@ -92,54 +81,32 @@ TEST_F(changedAreaTest, TheSecondFrameLooksAsIfDrawnWhole) {
              DrawImageCentered(200, 200, 1.0, 0.0, p.blue, 1, 0);
          }},
         {"a shape added between others",
-         [&](pictures&) {
+         [](pictures&) {
              background(yellow);
              DrawRectangle(10, 10, 60, 60, RGBColor(0, 0, 0), 1);
              DrawRectangle(500, 400, 560, 460, RGBColor(0, 128, 0), 1);
          },
-         [&](pictures&) {
+         [](pictures&) {
              background(yellow);
              DrawRectangle(10, 10, 60, 60, RGBColor(0, 0, 0), 1);
              DrawDisc(300, 200, 25, RGBColor(200, 0, 0), 1);
              DrawRectangle(500, 400, 560, 460, RGBColor(0, 128, 0), 1);
          }},
         {"a shape gone",
-         [&](pictures&) {
+         [](pictures&) {
              background(yellow);
              DrawTri(100, 500, 200, 420, 260, 560, RGBColor(30, 30, 200), 1);
              DrawRectangle(700, 10, 760, 60, RGBColor(0, 0, 0), 1);
          },
-         [&](pictures&) {
+         [](pictures&) {
              background(yellow);
              DrawRectangle(700, 10, 760, 60, RGBColor(0, 0, 0), 1);
          }},
-        {"the background's colour", [&](pictures&) { background(yellow); },
-         [&](pictures&) { background(RGBColor(20, 20, 60)); }},
-        {"nothing drawn over the black",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(100, 100, 1.0, 0.0, p.red, 1, 0);
-         },
-         [&](pictures&) { ClearFrame(); }},
-        {"the same frame again",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(400, 300, 1.5, 0.7, p.red, 1, 0);
-         },
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(400, 300, 1.5, 0.7, p.red, 1, 0);
-         }},
-        {"a picture moved in a scaled window",
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(100, 100, 1.0, 0.0, p.red, 1, 0);
-         },
-         [&](pictures& p) {
-             background(yellow);
-             DrawImageCentered(700, 500, 1.0, 0.0, p.red, 1, 0);
-         },
-         1000, 700},
+        {"the background's colour", [](pictures&) { background(yellow); },
+         [](pictures&) { background(RGBColor(20, 20, 60)); }},
+        {"nothing drawn over the black", redAt(100, 100), [](pictures&) { ClearFrame(); }},
+        {"the same frame again", redAt(400, 300, 1.5, 0.7), redAt(400, 300, 1.5, 0.7)},
+        {"a picture moved in a scaled window", redAt(100, 100), redAt(700, 500), 1000, 700},
     };
     for (const framePair& pair : pairs) {
         const auto changed = show({pair.first, pair.second}, pair.windowW, pair.windowH);
