@@ -10,13 +10,14 @@ namespace sdlkit {
 class wakeMargin {
   public:
     // How many recent wakes are remembered, and how many of the latest of them the margin
-    // leaves uncovered: the seventh latest of 128 is the 95th percentile. A wider margin would
-    // spin through every frame to save a rare one a fraction of a millisecond.
+    // leaves uncovered: the 14th latest of 128 is the 90th percentile. A wider margin would spin
+    // through every frame to save one in twenty a fraction of a millisecond; the spin is
+    // nearly all the CPU the wait costs.
     static constexpr std::size_t remembered = 128;
-    static constexpr std::size_t uncovered = 6;
+    static constexpr std::size_t uncovered = 13;
     static constexpr double leastMs = 0.02;  // waking is never quite free
     // A wake later than this is the process waiting for a core, which a spin would wait for too.
-    static constexpr double mostMs = 1.0;
+    static constexpr double mostMs = 0.5;
     static constexpr double firstMs = 0.5;  // until there is something to go by
 
     // Notes how late a sleep woke, in milliseconds past the moment it was asked to wake.
