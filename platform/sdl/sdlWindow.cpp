@@ -104,13 +104,30 @@ bool shownAsItIs(const kitState& s) {
            s.view.y == 0 && s.view.w == s.screenWidth && s.view.h == s.screenHeight;
 }
 
+// Black only round the scaled frame, which covers the rest: in full screen at 1920 x 1080 a
+// whole clear wrote 8 MB a frame for nothing.
+void fillBars(const kitState& s) {
+    const int right = s.view.x + s.view.w;
+    const int bottom = s.view.y + s.view.h;
+    const SDL_Rect bars[4] = {{0, 0, s.view.x, s.drawableH},
+                              {right, 0, s.drawableW - right, s.drawableH},
+                              {s.view.x, 0, s.view.w, s.view.y},
+                              {s.view.x, bottom, s.view.w, s.drawableH - bottom}};
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_RenderFillRect(s.renderer, &bar);
+        }
+    }
+}
+
 void present() {
     auto& s = state();
     if (!s.direct) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
+        fillBars(s);
         const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
         SDL_RenderCopy(s.renderer, s.screen, nullptr, &dest);
     }
