@@ -233,6 +233,10 @@ SDL_Window* window() {
     return state().window;
 }
 
+void drawNextFrameWhole() {
+    state().drawing.forgetLastFrame();
+}
+
 unsigned framesShown() {
     return state().framesShown;
 }
