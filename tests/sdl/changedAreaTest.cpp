@@ -34,6 +34,19 @@ void background(Color color) {
     DrawRectangle(0, 0, 800, 600, color, 1);
 }
 
+// A frame of twelve discs over the yellow background, each moved by step: more changed areas
+// than are drawn apart, some of them overlapping.
+frameDrawing discs(int step) {
+    return [=](pictures& p) {
+        background(yellow);
+        for (int i = 0; i < 12; ++i) {
+            DrawDisc(60 + i * 60 + step, 80 + (i % 3) * 200 + step, 30, RGBColor(20 * i, 0, 200),
+                     1);
+        }
+        DrawImageCentered(40 + step * 3, 560, 1.0, 0.0, p.red, 1, 0);
+    };
+}
+
 // A frame of the red picture over the yellow background.
 frameDrawing redAt(int x, int y, double scale = 1.0, double angle = 0.0) {
     return [=](pictures& p) {
@@ -106,6 +119,18 @@ TEST_F(changedAreaTest, TheSecondFrameLooksAsIfDrawnWhole) {
          [](pictures&) { background(RGBColor(20, 20, 60)); }},
         {"nothing drawn over the black", redAt(100, 100), [](pictures&) { ClearFrame(); }},
         {"the same frame again", redAt(400, 300, 1.5, 0.7), redAt(400, 300, 1.5, 0.7)},
+        {"many shapes moved, apart and overlapping", discs(0), discs(7)},
+        {"pictures moved at opposite corners",
+         [](pictures& p) {
+             background(yellow);
+             DrawImageCentered(30, 20, 1.0, 0.0, p.red, 1, 0);
+             DrawImageCentered(770, 580, 1.0, 0.0, p.blue, 1, 0);
+         },
+         [](pictures& p) {
+             background(yellow);
+             DrawImageCentered(35, 25, 1.0, 0.0, p.red, 1, 0);
+             DrawImageCentered(760, 570, 1.0, 0.0, p.blue, 1, 0);
+         }},
         {"a picture moved in a scaled window", redAt(100, 100), redAt(700, 500), 1000, 700},
     };
     for (const framePair& pair : pairs) {
