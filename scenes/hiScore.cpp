@@ -4,6 +4,7 @@
 #include "scenes/hiScore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +22,11 @@ constexpr int playerPlace = 5;
 std::function<bool(hiScoreSeam::saveStep)>& stepHook() {
     static std::function<bool(hiScoreSeam::saveStep)> hook;
     return hook;
+}
+
+std::string& tablePath() {
+    static std::string path = hiScoreFile;
+    return path;
 }
 
 bool stepAllowed(hiScoreSeam::saveStep step) {
@@ -48,7 +54,7 @@ void encodeEntry(int value, unsigned char* bytes) {
 // Up to fileBytes bytes of the file; 0 when it cannot be opened or read (a folder reads as
 // nothing).
 int readHead(unsigned char* bytes) {
-    std::FILE* in = std::fopen(hiScoreFile, "rb");
+    std::FILE* in = std::fopen(tablePath().c_str(), "rb");
     if (!in) {
         return 0;
     }
@@ -74,9 +80,27 @@ bool writeDurably(const std::string& path, const unsigned char* bytes) {
     return ok && stepAllowed(hiScoreSeam::saveStep::close) && closed;
 }
 
+// The folder the table is kept in, "." for a bare file name.
+std::string tableFolder() {
+    const auto slash = tablePath().rfind('/');
+    return slash == std::string::npos ? "." : tablePath().substr(0, slash == 0 ? 1 : slash);
+}
+
+// Makes the table's missing folders, private to the player as the XDG rules ask. A folder that
+// cannot be made shows up as a failed save.
+void makeTableFolder() {
+    const std::string folder = tableFolder();
+    for (auto slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
 // Makes the rename itself survive a power cut; a failure here loses nothing already written.
-void syncWorkingFolder() {
-    const int folder = open(".", O_RDONLY | O_DIRECTORY);
+void syncTableFolder() {
+    const int folder = open(tableFolder().c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
@@ -100,15 +124,27 @@ void hiScore::save(const int scores[6]) {
     for (int place = 0; place < storedPlaces; ++place) {
         encodeEntry(scores[place], bytes + place * entryBytes);
     }
+    if (tablePath().empty()) {
+        return;
+    }
+    makeTableFolder();
     // Beside the real file, so the rename stays within one file system.
     const std::string temporary =
-        std::string(hiScoreFile) + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+        tablePath() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
     if (writeDurably(temporary, bytes) && stepAllowed(hiScoreSeam::saveStep::rename) &&
-        std::rename(temporary.c_str(), hiScoreFile) == 0) {
-        syncWorkingFolder();
+        std::rename(temporary.c_str(), tablePath().c_str()) == 0) {
+        syncTableFolder();
         return;
     }
     std::remove(temporary.c_str());
+}
+
+void setHiScorePath(const std::string& path) {
+    tablePath() = path;
+}
+
+const std::string& hiScorePath() {
+    return tablePath();
 }
 
 void hiScoreSeam::setStepHook(std::function<bool(saveStep)> hook) {

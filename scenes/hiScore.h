@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class hiScore {
   public:
@@ -15,6 +16,11 @@ class hiScore {
 };
 
 constexpr const char* hiScoreFile = "HiScore.dat";
+
+// Where the table is kept: hiScoreFile in the working folder unless start-up chose another
+// path. Missing folders of the path are made at the first save; an empty path keeps no table.
+void setHiScorePath(const std::string& path);
+const std::string& hiScorePath();
 
 // The steps of a save, for tests that make one fail or stop between them.
 namespace hiScoreSeam {

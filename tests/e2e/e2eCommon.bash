@@ -169,12 +169,13 @@ gameShows() {
     [ "$matches" -ge $((${#fieldPoints[@]} / 2)) ]
 }
 
-# The score scene's background picture, read once from the working folder's copy.
+# The score scene's background picture, read once from the working folder's copy (or from
+# $picFolder when the game is started elsewhere).
 scoreShows() {
     local i
     if [ -z "${scoreColours[*]:-}" ]; then
         for i in "${!scorePoints[@]}"; do
-            scoreColours[i]=$(pictureColour pic/scoreScr.png "${scorePoints[i]}")
+            scoreColours[i]=$(pictureColour "${picFolder:-pic}/scoreScr.png" "${scorePoints[i]}")
         done
     fi
     seen=""

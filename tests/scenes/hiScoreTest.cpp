@@ -230,4 +230,80 @@ TEST_F(hiScoreTest, crashJustBeforeTheRenameLeavesTheOldTableWhole) {
     EXPECT_EQ(loaded(), (table{50, 40, 30, 20, 10, 0}));
 }
 
+// The table kept outside the working folder, as an installed game keeps it.
+class hiScorePathTest : public hiScoreTest {
+  protected:
+    void TearDown() override {
+        setHiScorePath(hiScoreFile);
+        hiScoreTest::TearDown();
+    }
+};
+
+TEST_F(hiScorePathTest, firstSaveMakesThePrivateFoldersAndTouchesNothingElse) {
+    fs::create_directory("data");
+    const std::string where = dir.file("data/home/zuvelo/HiScore.dat");
+    setHiScorePath(where);
+    EXPECT_EQ(loaded(), defaults);
+    table scores = {60, 50, 40, 30, 20, 7};
+    hiScore().save(scores.data());
+
+    EXPECT_EQ(readFile(where), littleEndian({60, 50, 40, 30, 20}));
+    for (const char* made : {"data/home", "data/home/zuvelo"}) {
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+    }
+    EXPECT_EQ(strayFiles(dir.file("data/home/zuvelo")), std::vector<std::string>{});
+    EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>{"data"});
+    EXPECT_EQ(loaded(), (table{60, 50, 40, 30, 20, 0}));
+}
+
+TEST_F(hiScorePathTest, emptyPathKeepsNoTableAndWritesNothing) {
+    setHiScorePath("");
+    EXPECT_EQ(loaded(), defaults);
+    const table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A data home the table cannot be written into: the save ends quietly, the old table stays.
+struct unwritableCase {
+    const char* name;
+    void (*prepare)(const std::string& tableFolder);
+};
+
+class hiScoreUnwritableHomeTest : public hiScorePathTest,
+                                  public ::testing::WithParamInterface<unwritableCase> {};
+
+TEST_P(hiScoreUnwritableHomeTest, saveEndsQuietlyAndTheOldTableStays) {
+    const std::string folder = dir.file("home/zuvelo");
+    GetParam().prepare(folder);
+    setHiScorePath(folder + "/HiScore.dat");
+    const table before = loaded();
+
+    const table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+    chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(loaded(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, hiScoreUnwritableHomeTest,
+    ::testing::Values(
+        unwritableCase{"fileInPlaceOfTheDataHome",
+                       [](const std::string& folder) {
+                           writeFile(fs::path(folder).parent_path().string(), {1, 2, 3});
+                       }},
+        unwritableCase{"readOnlyFolderWithATable",
+                       [](const std::string& folder) {
+                           fs::create_directories(folder);
+                           writeFile(folder + "/HiScore.dat", littleEndian({9, 8, 7, 6, 5}));
+                           chmod(folder.c_str(), 0555);
+                           if (!folderRefusesWrites(folder)) {
+                               hiScoreSeam::setStepHook([](hiScoreSeam::saveStep s) {
+                                   return s != hiScoreSeam::saveStep::open;
+                               });
+                           }
+                       }}),
+    [](const ::testing::TestParamInfo<unwritableCase>& info) { return info.param.name; });
+
 }  // namespace

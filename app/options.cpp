@@ -1,0 +1,108 @@
+// The program's options, read from one table so an option is added in one place.
+#include "app/options.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#ifndef ZUVELO_VERSION
+#define ZUVELO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int statusOk = 0;
+constexpr int statusUsage = 2;
+constexpr int goOn = -1;
+
+const optionSpec* findOption(const std::vector<optionSpec>& options, const std::string& name) {
+    for (const optionSpec& option : options) {
+        if (name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the option at args[at], with its value when it takes one; advances at past both.
+bool takeOption(const std::vector<optionSpec>& options, const std::vector<std::string>& args,
+                std::size_t& at, commandLine& line, std::string& error) {
+    const std::string& arg = args[at++];
+    const auto equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const optionSpec* option = arg.starts_with("--") ? findOption(options, name) : nullptr;
+    if (!option) {
+        error = "unknown option '" + arg + "'";
+        return false;
+    }
+    if (!option->valueName) {
+        if (equals != std::string::npos) {
+            error = "option " + name + " takes no value";
+            return false;
+        }
+        option->apply(line, nullptr);
+        return true;
+    }
+    if (equals != std::string::npos) {
+        option->apply(line, arg.c_str() + equals + 1);
+        return true;
+    }
+    if (at == args.size()) {
+        error = "option " + name + " needs a value (" + option->valueName + ")";
+        return false;
+    }
+    option->apply(line, args[at++].c_str());
+    return true;
+}
+
+}  // namespace
+
+const std::vector<optionSpec>& programOptions() {
+    static const std::vector<optionSpec> options = {
+        {"--help", nullptr, "show this help and end",
+         [](commandLine& line, const char*) { line.help = true; }},
+        {"--version", nullptr, "show the version and end",
+         [](commandLine& line, const char*) { line.version = true; }},
+    };
+    return options;
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
+                      const std::vector<optionSpec>& options) {
+    std::size_t at = 0;
+    while (at < args.size()) {
+        if (!takeOption(options, args, at, line, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usageText() {
+    std::string text = "Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\nOptions:\n";
+    for (const optionSpec& option : programOptions()) {
+        std::string left = std::string("  ") + option.name;
+        if (option.valueName) {
+            left += std::string(" ") + option.valueName;
+        }
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        text += left + option.help + "\n";
+    }
+    return text;
+}
+
+int answerCommandLine(int argc, const char* const* argv, commandLine& line) {
+    std::string error;
+    if (!parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, line, error)) {
+        std::fprintf(stderr, "zuvelo: %s\n%s", error.c_str(), usageText().c_str());
+        return statusUsage;
+    }
+    if (line.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return statusOk;
+    }
+    if (line.version) {
+        std::printf("zuvelo %s\n", ZUVELO_VERSION);
+        return statusOk;
+    }
+    return goOn;
+}

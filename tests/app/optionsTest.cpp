@@ -1,0 +1,147 @@
+// The command line: which arguments are taken, which are refused with what message, and what
+// the program answers (text and exit status) before it opens a window.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct parseCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepted;
+    bool help;
+    bool version;
+    const char* errorHas;  // a part of the error line when refused
+};
+
+class parseCommandLineTest : public ::testing::TestWithParam<parseCase> {};
+
+TEST_P(parseCommandLineTest, takesKnownOptionsAndRefusesTheRest) {
+    const parseCase& c = GetParam();
+    commandLine line;
+    std::string error;
+    EXPECT_EQ(parseCommandLine(c.args, line, error), c.accepted) << error;
+    if (c.accepted) {
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
+        EXPECT_TRUE(error.empty());
+    } else {
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, parseCommandLineTest,
+    ::testing::Values(parseCase{"nothing", {}, true, false, false, ""},
+                      parseCase{"help", {"--help"}, true, true, false, ""},
+                      parseCase{"version", {"--version"}, true, false, true, ""},
+                      parseCase{"both", {"--version", "--help"}, true, true, true, ""},
+                      parseCase{"unknown", {"--fast"}, false, false, false, "'--fast'"},
+                      parseCase{"unknownAfterKnown", {"--help", "-x"}, false, false, false, "'-x'"},
+                      parseCase{"singleDash", {"-help"}, false, false, false, "'-help'"},
+                      parseCase{"prefixOfAnOption", {"--hel"}, false, false, false, "'--hel'"},
+                      parseCase{"strayWord", {"help"}, false, false, false, "'help'"},
+                      parseCase{
+                          "valueForAFlag", {"--help=yes"}, false, false, false, "takes no value"}),
+    [](const ::testing::TestParamInfo<parseCase>& info) { return info.param.name; });
+
+// An option with a value, as a table may hold one: the value is taken after a space or "=".
+struct valueCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepted;
+    const char* valueOrError;
+};
+
+std::string lastValue;
+
+const std::vector<optionSpec> tableWithAValue = {
+    {"--help", nullptr, "help", [](commandLine& line, const char*) { line.help = true; }},
+    {"--into", "FILE", "write into FILE", [](commandLine&, const char* v) { lastValue = v; }},
+};
+
+class valueOptionTest : public ::testing::TestWithParam<valueCase> {};
+
+TEST_P(valueOptionTest, takesTheValueOrSaysItIsMissing) {
+    const valueCase& c = GetParam();
+    lastValue = "(none)";
+    commandLine line;
+    std::string error;
+    ASSERT_EQ(parseCommandLine(c.args, line, error, tableWithAValue), c.accepted) << error;
+    if (c.accepted) {
+        EXPECT_EQ(lastValue, c.valueOrError);
+    } else {
+        EXPECT_NE(error.find(c.valueOrError), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, valueOptionTest,
+    ::testing::Values(valueCase{"spaced", {"--into", "a.rec"}, true, "a.rec"},
+                      valueCase{"equals", {"--into=a.rec"}, true, "a.rec"},
+                      valueCase{"emptyAfterEquals", {"--into="}, true, ""},
+                      valueCase{"valueLooksLikeAnOption", {"--into", "--help"}, true, "--help"},
+                      valueCase{"beforeAnother", {"--into", "x", "--help"}, true, "x"},
+                      valueCase{"missing", {"--help", "--into"}, false, "needs a value (FILE)"}),
+    [](const ::testing::TestParamInfo<valueCase>& info) { return info.param.name; });
+
+TEST(usageTextTest, listsEveryOptionWithItsValueName) {
+    const std::string usage = usageText();
+    EXPECT_EQ(usage.rfind("Usage: zuvelo", 0), 0u) << usage;
+    for (const optionSpec& option : programOptions()) {
+        std::string shown = option.name;
+        if (option.valueName) {
+            shown += std::string(" ") + option.valueName;
+        }
+        EXPECT_NE(usage.find(shown + " "), std::string::npos) << shown << " in\n" << usage;
+        EXPECT_NE(usage.find(option.help), std::string::npos) << option.help;
+    }
+}
+
+struct answerCase {
+    const char* name;
+    std::vector<const char*> argv;
+    int status;
+    const char* outHas;  // empty: nothing on stdout
+    const char* errHas;  // empty: nothing on stderr
+};
+
+class answerCommandLineTest : public ::testing::TestWithParam<answerCase> {};
+
+TEST_P(answerCommandLineTest, printsOnTheRightStreamAndEndsWithTheRightStatus) {
+    const answerCase& c = GetParam();
+    commandLine line;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = answerCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), line);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    const auto shows = [](const std::string& text, const std::string& part) {
+        return part.empty() ? text.empty() : text.find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(shows(out, c.outHas)) << "stdout: " << out;
+    EXPECT_TRUE(shows(err, c.errHas)) << "stderr: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, answerCommandLineTest,
+    ::testing::Values(
+        answerCase{"noOptionsGoesOn", {"zuvelo"}, -1, "", ""},
+        answerCase{"noArgvAtAllGoesOn", {}, -1, "", ""},
+        answerCase{"help", {"zuvelo", "--help"}, 0, "Usage: zuvelo", ""},
+        answerCase{"version", {"zuvelo", "--version"}, 0, "zuvelo " ZUVELO_VERSION "\n", ""},
+        answerCase{"unknownGivesUsageOnStderr",
+                   {"/usr/games/zuvelo", "--fullscreen"},
+                   2,
+                   "",
+                   "zuvelo: unknown option '--fullscreen'\nUsage: zuvelo"},
+        answerCase{"errorWinsOverHelp", {"zuvelo", "--help", "--nope"}, 2, "", "'--nope'"}),
+    [](const ::testing::TestParamInfo<answerCase>& info) { return info.param.name; });
+
+}  // namespace
