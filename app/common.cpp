@@ -12,6 +12,15 @@ int crowdImage = -1;
 int frameImage = -1;
 Color cueColors[6] = {};
 
+void drawOverScreen(int image) {
+    DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight, image,
+                         1);
+}
+
+void drawFrameImage() {
+    drawOverScreen(frameImage);
+}
+
 void loadCommonResources() {
     hitMarkImage = LoadImageFile("./pic/right.png", 0);
     countImages[1] = LoadImageFile("./pic/1.png", 0);

@@ -25,3 +25,8 @@ extern Color cueColors[6];    // the colour of each cue, index = cue number
 
 // Loads the shared pictures and makes the cue colours. A picture that cannot be loaded leaves -1.
 void loadCommonResources();
+
+// A picture stretched over the whole screen, blended by its alpha.
+void drawOverScreen(int image);
+// The frame picture over the whole screen, as every scene draws it once a frame.
+void drawFrameImage();

@@ -117,7 +117,9 @@ void settleStartFolders(const startFolders& chosen) {
         for (const std::string& folder : chosen.searched) {
             looked += (looked.empty() ? "" : ", ") + folder;
         }
-        std::fprintf(stderr, "zuvelo: no pictures and sounds found; looked in %s\n",
+        std::fprintf(stderr,
+                     "zuvelo: no pictures and sounds found; looked in %s; start zuvelo in the "
+                     "folder that holds its pic/ and sound/, or install it\n",
                      looked.c_str());
         return;
     }

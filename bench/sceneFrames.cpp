@@ -24,11 +24,6 @@ constexpr int crowdSize = 30;
 constexpr int places = 6;
 constexpr int bulletLife = 60;
 
-void drawFramePicture(int image) {
-    DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight, image,
-                         1);
-}
-
 int makeFont(int size) {
     return CreateFontToHandle(nullptr, size, 3, -1, -1, -1, 0, -1, -1);
 }
@@ -57,7 +52,7 @@ class titleFrame : public sceneFrame {
         }
         str.draw();
         aim1.draw(true);
-        drawFramePicture(frameImage);
+        drawFrameImage();
         PumpWindowMessages();
     }
 
@@ -99,7 +94,7 @@ class gameFrame : public sceneFrame {
             t->draw();
         }
         aim1.draw(true);
-        drawFramePicture(frameImage);
+        drawFrameImage();
         drawGamePanels(palette, cueBox, fonts, aim1, countDownTimer);
         drawCountDown(countDownTimer, goImage);
         PumpWindowMessages();
@@ -172,7 +167,7 @@ class scoreFrame : public sceneFrame {
             figure.update();
         }
         ClearFrame();
-        drawFramePicture(scoreScreenImage);
+        drawOverScreen(scoreScreenImage);
         DrawImageCentered(200, 190, 1.2, 0.0, markImage, 1, 0);
         for (int i = 0; i < places; ++i) {
             drawEntry(i);
@@ -183,7 +178,7 @@ class scoreFrame : public sceneFrame {
         aim1.draw(false);
         DrawImageCentered(screenWidth - controlW / 2, controlH / 2, 1.0, 0.0, control, 1, 0);
         aim1.draw(true);
-        drawFramePicture(frameImage);
+        drawFrameImage();
         PumpWindowMessages();
     }
 

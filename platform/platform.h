@@ -33,7 +33,8 @@ int SetScreenSize(int width, int height, int bits, int refresh);
 // Opens the window, renderer, sound and input. 0 when up; -1 when the window or renderer cannot
 // be made (the reason goes to stderr). No sound device is not a failure: the game runs silently.
 int PlatformInit();
-// Tears everything down. Does not end the program. Safe to call more than once.
+// Tears everything down. Does not end the program. Safe to call more than once. A program that
+// ends without it has the kit torn down at exit all the same.
 int PlatformEnd();
 // Handles pending window events and shows the last whole frame drawn. 0 normally; -1 on this and
 // every later call once the window was asked to close. A frame is shown once, at the first WaitMs
@@ -67,7 +68,9 @@ int WaitMs(int ms);
 // --- Pictures -------------------------------------------------------------------------------
 
 // Decodes a PNG file into a picture with alpha. -1 for a missing, unreadable, corrupt or non-PNG
-// file, or one wider or taller than MaxImageSide. flags is ignored (the game passes 0).
+// file, one wider or taller than MaxImageSide, one whose data is too short for the size it
+// claims, or when memory runs out. flags is ignored (the game passes 0). Pictures, sounds and
+// fonts that fail to load say so once on stderr, with the file and why.
 int LoadImageFile(const char* file, int flags);
 // Width and height in pixels; -1 and *w, *h untouched for an invalid handle.
 int QueryImageSize(int image, int* w, int* h);
@@ -137,7 +140,8 @@ int ReleaseAllSounds(int flags);
 // Replaces the current music and plays the file once in the background (MIDI as MIDI, MP3 as
 // streamed sound). type is accepted as the game passes it (1). -1 if it cannot be played. Never
 // holds up the frame: a file not played before may load in the background and start when ready;
-// if that load fails, the music ends as if it had played (MusicIsPlaying turns 0).
+// if that load fails, the music ends as if it had played (MusicIsPlaying turns 0). A file that
+// failed to load is refused at once, with no new load, until its size or time changes.
 int StartMusicFile(const char* file, int type);
 // 1 while the music sounds or is loading to start, 0 when it has ended or none was started.
 int MusicIsPlaying();

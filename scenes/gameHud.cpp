@@ -77,14 +77,14 @@ void drawGamePanels(const gamePalette& palette, const que& cueBox, const hudFont
 }
 
 void drawCountDown(int timer, int goImage) {
-    if (timer > 3210 || timer <= 3000) {
+    if (timer > countDownFirst || timer <= playFrames) {
         return;
     }
-    if (timer <= 3030) {
+    if (timer <= goFirst) {
         DrawImageCentered(countDownX, countDownY, goScale, 0.0, goImage, 1, 0);
         return;
     }
-    // 60 frames each: the 3 from 3210, the 2 from 3150, the 1 from 3090.
-    const int digit = (timer - 3031) / 60 + 1;
+    // The 3 from countDownFirst, the 2 and the 1 each countDownStep frames later.
+    const int digit = (timer - goFirst - 1) / countDownStep + 1;
     DrawImageCentered(countDownX, countDownY, digitScale, 0.0, countImages[digit], 1, 0);
 }

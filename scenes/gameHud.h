@@ -26,5 +26,15 @@ struct hudFonts {
 void drawGamePanels(const gamePalette& palette, const que& cueBox, const hudFonts& fonts,
                     const aim& aim1, int timer);
 
-// 3, 2, 1 and the go picture over the field while the timer counts 3210 down to 3001.
+// The game's timer counts down by one a frame from gameStartTimer: a lead-in, then the
+// count-down's 3, 2 and 1 for countDownStep frames each from countDownFirst, then the go picture
+// from goFirst, and play over the last playFrames frames (timer playFrames down to 0).
+constexpr int gameStartTimer = 3240;
+constexpr int countDownFirst = 3210;
+constexpr int countDownStep = 60;
+constexpr int goFirst = 3030;
+constexpr int playFrames = 3000;
+
+// 3, 2, 1 and the go picture over the field while the timer counts countDownFirst down to
+// playFrames + 1.
 void drawCountDown(int timer, int goImage);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int startTimer = 3240;
-constexpr int playFrames = 3000;
 constexpr int targetCount = 12;
 constexpr int itemPeriod = 600;  // the item may be relaunched when timer is a multiple of this
 constexpr int itemStartX = -40;
@@ -163,8 +161,7 @@ void drawFrame(gameParts& g, int timer) {
     g.aim1.draw(false);
     g.targets.drawAlive();
     g.aim1.draw(true);
-    DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight,
-                         frameImage, 1);
+    drawFrameImage();
     drawGamePanels(g.palette, g.cueBox, g.fonts, g.aim1, timer);
     drawCountDown(timer, g.goImage);
 }
@@ -174,7 +171,7 @@ void runFrames(gameParts& g, int timer, int playTime) {
         frameStartTime = TickMs();
         // The music starts again whenever it ends, for as long as the game runs.
         if (MusicIsPlaying() == 0) {
-            StartMusicFile("./sound/BGM.mp3", 1);
+            StartMusicFile(titleMusicFile, 1);
         }
         if (timer < 0) {
             sceneNo = sceneScore;
@@ -200,7 +197,7 @@ int makeFont(int size) {
 }  // namespace
 
 void gameScene() {
-    const int timer = startTimer;
+    const int timer = gameStartTimer;
     const int playTime = playFrames;
     aim aim1;
     auto powerUp = std::make_unique<item>();

@@ -63,11 +63,31 @@ int readHead(unsigned char* bytes) {
     return static_cast<int>(got);
 }
 
-// Writes the bytes to a new file at path and makes them durable. False at the first step that
-// fails.
-bool writeDurably(const std::string& path, const unsigned char* bytes) {
-    std::FILE* out =
-        stepAllowed(hiScoreSeam::saveStep::open) ? std::fopen(path.c_str(), "wb") : nullptr;
+// A new file of its own beside the table, made by name pattern: created afresh and never
+// through a link or a file that someone left under a name they could guess. The name is put in
+// path; nullptr when none could be made.
+std::FILE* createTemporary(std::string& path) {
+    path = tablePath() + ".XXXXXX";
+    const int fd = stepAllowed(hiScoreSeam::saveStep::open) ? mkstemp(path.data()) : -1;
+    if (fd < 0) {
+        path.clear();
+        return nullptr;
+    }
+    // mkstemp makes it readable by its owner only; the table is as readable as any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+    }
+    return out;
+}
+
+// Writes the bytes to a new temporary file and makes them durable; path gets its name. False at
+// the first step that fails.
+bool writeDurably(std::string& path, const unsigned char* bytes) {
+    std::FILE* out = createTemporary(path);
     if (!out) {
         return false;
     }
@@ -129,14 +149,15 @@ void hiScore::save(const int scores[6]) {
     }
     makeTableFolder();
     // Beside the real file, so the rename stays within one file system.
-    const std::string temporary =
-        tablePath() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+    std::string temporary;
     if (writeDurably(temporary, bytes) && stepAllowed(hiScoreSeam::saveStep::rename) &&
         std::rename(temporary.c_str(), tablePath().c_str()) == 0) {
         syncTableFolder();
         return;
     }
-    std::remove(temporary.c_str());
+    if (!temporary.empty()) {
+        std::remove(temporary.c_str());
+    }
 }
 
 void setHiScorePath(const std::string& path) {

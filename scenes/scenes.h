@@ -2,6 +2,9 @@
 // scene (or to quit); the scene loop calls them through a table indexed by sceneNo.
 #pragma once
 
+// The title's music: it goes on into the game, which starts it again whenever it ends.
+constexpr const char* titleMusicFile = "./sound/BGM.mp3";
+
 void titleScene();
 void gameScene();
 void scoreScene();

@@ -39,11 +39,6 @@ int makeScoresFont(int size) {
     return CreateFontToHandle(nullptr, size, 3, -1, -1, -1, 0, -1, -1);
 }
 
-void drawOverScreen(int image) {
-    DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight, image,
-                         1);
-}
-
 // One call of the scene: set up on construction, cleaned up on destruction. Members are
 // declared so that the figures go first, then the file, then the aim.
 struct scoreBoard {
@@ -192,7 +187,7 @@ void scoreBoard::drawFrame() {
     DrawImageCentered(screenWidth - sizeX / 2, sizeY / 2, 1.0, 0.0, strPhoto[settled ? 1 : 0], 1,
                       0);
     aim1.draw(true);
-    drawOverScreen(frameImage);
+    drawFrameImage();
 }
 
 // Each digit is printed on its own at a fixed column, so the digits line up across places.

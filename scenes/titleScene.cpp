@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* titleMusic = "./sound/BGM.mp3";
 constexpr int logoCount = 3;
 constexpr const char* logoFiles[logoCount] = {"./pic/zu.png", "./pic/ve.png", "./pic/lo.png"};
 constexpr int logoLeft = 150;  // centre of the first logo picture; the others follow 250 apart
@@ -39,8 +38,7 @@ void drawTitleFrame(aim& aim1, const startButton& str, const int (&titlePhoto)[l
     }
     str.draw();
     aim1.draw(true);
-    DrawImageFourCorners(0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight,
-                         frameImage, 1);
+    drawFrameImage();
 }
 
 // The frame loop; returns when a landed shot started the game or Escape was held.
@@ -48,7 +46,7 @@ void runTitleFrames(aim& aim1, const startButton& str, const int (&titlePhoto)[l
                     Color background) {
     for (;;) {
         if (MusicIsPlaying() == 0) {
-            StartMusicFile(titleMusic, 1);  // the music repeats for as long as the title runs
+            StartMusicFile(titleMusicFile, 1);  // the music repeats for as long as the title runs
         }
         frameStartTime = TickMs();
         if (escapeRequested()) {
@@ -78,7 +76,7 @@ void titleScene() {
             startButton str;
             loadLogo(titlePhoto);
             const Color background = RGBColor(240, 240, 100);
-            StartMusicFile(titleMusic, 1);
+            StartMusicFile(titleMusicFile, 1);
 
             runTitleFrames(aim1, str, titlePhoto, background);
             WaitMs(leavingWaitMs);

@@ -30,8 +30,9 @@ struct call {
     std::string text;
 };
 
-// Back to a fresh kit: clock at 0, frame 0, no input, empty logs, no handles, init succeeds,
-// music of 60 s. Does not touch rand.
+// Back to a fresh kit, up as after PlatformInit: clock at 0, frame 0, no input, empty logs, no
+// handles, init succeeds, music of 60 s. Does not touch rand. As in the real kit, PlatformEnd
+// frees every handle, and pictures, sounds, fonts and music fail until PlatformInit.
 void reset();
 
 void setScript(script s);
@@ -69,5 +70,6 @@ void setMusicLengthMs(int ms);
 void endMusic();
 std::string currentMusic();  // file of the music playing now, "" when none
 int musicStarts();           // successful StartMusicFile calls since reset
+int musicLoads();            // files StartMusicFile looked into, not known to fail, since reset
 
 }  // namespace headless

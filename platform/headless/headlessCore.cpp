@@ -119,11 +119,19 @@ int SetScreenSize(int, int, int, int) {
 }
 
 int PlatformInit() {
-    return kitState().initFails ? -1 : 0;
+    headless::detail::state& s = kitState();
+    s.up = !s.initFails;
+    return s.up ? 0 : -1;
 }
 
 int PlatformEnd() {
+    headless::detail::state& s = kitState();
     log("PlatformEnd", {});
+    s.up = false;
+    s.images.clear();
+    s.sounds.clear();
+    s.fonts.clear();
+    s.music.clear();
     return 0;
 }
 

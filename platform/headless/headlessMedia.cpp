@@ -1,12 +1,13 @@
 // The test kit's pictures, drawing, text, sounds and music: handles are counted and every call
 // is logged, and pictures and WAV files are really read so that sizes and lengths are true.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/common/loadFailures.h"
+#include "platform/common/musicFile.h"
 #include "platform/headless/headlessState.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
@@ -56,8 +57,7 @@ int wavLengthMs(const std::vector<char>& bytes) {
 }
 
 headless::detail::soundEntry* findSound(int sound) {
-    auto it = kitState().sounds.find(sound);
-    return it == kitState().sounds.end() ? nullptr : &it->second;
+    return kitState().sounds.find(sound);
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ int liveFonts() {
 }
 
 std::string imageFile(int image) {
-    auto it = kitState().images.find(image);
-    return it == kitState().images.end() ? "" : it->second;
+    const detail::imageEntry* entry = kitState().images.find(image);
+    return entry ? entry->file : "";
 }
 
 std::string soundFile(int sound) {
@@ -106,54 +106,53 @@ int musicStarts() {
     return kitState().musicStarts;
 }
 
+int musicLoads() {
+    return kitState().musicLoads;
+}
+
 }  // namespace headless
 
 // --- Pictures -------------------------------------------------------------------------------
 
 int LoadImageFile(const char* file, int) {
+    if (!kitState().up) {
+        return -1;
+    }
     kit::rgbaPicture picture;
-    if (!kit::decodePngFile(file, MaxImageSide, picture)) {
+    std::string why;
+    if (!kit::decodePngFile(file, MaxImageSide, picture, &why)) {
+        kit::reportLoadFailure("picture", file, why);
         return -1;
     }
     headless::detail::state& s = kitState();
-    const int handle = s.nextHandle++;
-    s.images[handle] = file;
-    s.imageSizes[handle] = {picture.width, picture.height};
-    return handle;
+    return s.images.add(headless::detail::imageEntry{file, picture.width, picture.height});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
-    auto it = kitState().imageSizes.find(image);
-    if (it == kitState().imageSizes.end()) {
+    const headless::detail::imageEntry* entry = kitState().images.find(image);
+    if (!entry) {
         return -1;
     }
     if (w) {
-        *w = it->second.first;
+        *w = entry->width;
     }
     if (h) {
-        *h = it->second.second;
+        *h = entry->height;
     }
     return 0;
 }
 
 int ReleaseImage(int image, int) {
-    kitState().imageSizes.erase(image);
     return kitState().images.erase(image) ? 0 : -1;
 }
 
 int ReleaseAllImages(int) {
     kitState().images.clear();
-    kitState().imageSizes.clear();
     log("ReleaseAllImages", {});
     return 0;
 }
 
 // --- Drawing --------------------------------------------------------------------------------
-
-Color RGBColor(int r, int g, int b) {
-    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
-}
 
 int ClearFrame() {
     headless::detail::pauseIfInBackground();
@@ -180,7 +179,7 @@ int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fil
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
     log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
         headless::imageFile(image));
-    return 0;
+    return kitState().images.find(image) ? 0 : -1;
 }
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
@@ -189,19 +188,17 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
          num(trans)},
         headless::imageFile(image));
-    return 0;
+    return kitState().images.find(image) ? 0 : -1;
 }
 
 // --- Text -----------------------------------------------------------------------------------
 
 int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int) {
     headless::detail::state& s = kitState();
-    if (static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
+    if (!s.up || static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
         return -1;
     }
-    const int handle = s.nextHandle++;
-    s.fonts[handle] = size;
-    return handle;
+    return s.fonts.add(size);
 }
 
 int ReleaseFont(int font) {
@@ -212,34 +209,27 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color ed
                  int vertical) {
     log("DrawText", {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
         text ? text : "");
-    return 0;
-}
-
-int DrawTextFontFormat(int x, int y, Color color, int font, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return DrawTextFont(x, y, text, color, font, 0, 0);
+    return kitState().fonts.find(font) && text != nullptr ? 0 : -1;
 }
 
 // --- Sound effects --------------------------------------------------------------------------
 
 int LoadSoundFile(const char* file, int buffers, int) {
+    if (!kitState().up || buffers <= 0) {
+        return -1;
+    }
     const int length = file ? wavLengthMs(readFile(file)) : -1;
     if (length < 0) {
+        kit::reportLoadFailure("sound", file, "not a WAV file that can be played");
         return -1;
     }
     headless::detail::state& s = kitState();
-    const int handle = s.nextHandle++;
     headless::detail::soundEntry entry;
     entry.file = file;
     entry.lengthMs = length;
     entry.buffers = std::max(1, buffers);
     entry.endsAt.assign(entry.buffers, 0);
-    s.sounds[handle] = entry;
-    return handle;
+    return s.sounds.add(entry);
 }
 
 int SetSoundVolume(int volume, int sound) {
@@ -294,11 +284,24 @@ int ReleaseAllSounds(int) {
 
 // --- Music ----------------------------------------------------------------------------------
 
+// As the real kit does, a file that cannot be music fails once, said once on stderr, and is
+// then refused at once until it changes.
 int StartMusicFile(const char* file, int type) {
     headless::detail::state& s = kitState();
     log("StartMusicFile", {num(type)}, file ? file : "");
     s.music.clear();
-    if (!file || readFile(file).empty()) {
+    if (!file || !s.up) {
+        return -1;
+    }
+    const kit::fileStamp stamp = kit::stampOf(file);
+    if (s.failedMusic.knownBad(file, stamp)) {
+        return -1;
+    }
+    ++s.musicLoads;
+    const std::string problem = kit::musicFileProblem(file);
+    if (!problem.empty()) {
+        s.failedMusic.remember(file, stamp);
+        kit::reportLoadFailure("music", file, problem);
         return -1;
     }
     s.music = file;

@@ -1,10 +1,11 @@
 // The test kit's shared state, seen only by its own source files.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/common/handleTable.h"
+#include "platform/common/loadFailures.h"
 #include "platform/headless/headless.h"
 
 namespace headless::detail {
@@ -18,6 +19,12 @@ struct soundEntry {
     std::vector<long long> endsAt;  // clock time at which each buffer falls silent
 };
 
+struct imageEntry {
+    std::string file;
+    int width = 0;
+    int height = 0;
+};
+
 struct state {
     long long clock = 0;  // never wraps here; TickMs masks it to 31 bits
     int frame = 0;
@@ -26,6 +33,7 @@ struct state {
     bool pausedThisFrame = false;
     bool closed = false;
     bool initFails = false;
+    bool up = true;  // the tests start with the kit up, as the game does after PlatformInit
     bool cursorShown = true;
     std::string caption;
     script inputScript;
@@ -34,16 +42,16 @@ struct state {
     std::vector<call> previousCalls;
     std::vector<int> waits;
 
-    int nextHandle = 0;
-    std::map<int, std::string> images;
-    std::map<int, std::pair<int, int>> imageSizes;
-    std::map<int, soundEntry> sounds;
-    std::map<int, int> fonts;  // handle -> size
+    kit::handleTable<imageEntry> images;
+    kit::handleTable<soundEntry> sounds;
+    kit::handleTable<int> fonts;  // each font's size
 
     std::string music;
     long long musicEndsAt = 0;
     int musicLengthMs = 60000;
     int musicStarts = 0;
+    int musicLoads = 0;
+    kit::failedFiles failedMusic;
 };
 
 state& kitState();

@@ -2,7 +2,9 @@
 // tests as in the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -14,10 +16,13 @@ struct rgbaPicture {
 };
 
 // Reads a PNG file of any colour type into straight (not premultiplied) RGBA. False for a
-// missing, unreadable, corrupt or non-PNG file, or a picture wider or taller than maxSide.
-bool decodePngFile(const char* path, int maxSide, rgbaPicture& out);
+// missing, unreadable, corrupt or non-PNG file, one wider or taller than maxSide, one whose
+// compressed data is too short to hold the pixels its header claims, or when memory runs out;
+// why, when given, then says which in a few words.
+bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string* why = nullptr);
 
 // The same from bytes in memory (the fuzz target and the file path share it).
-bool decodePngMemory(const void* data, std::size_t size, int maxSide, rgbaPicture& out);
+bool decodePngMemory(const void* data, std::size_t size, int maxSide, rgbaPicture& out,
+                     std::string* why = nullptr);
 
 }  // namespace kit

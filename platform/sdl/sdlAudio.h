@@ -6,6 +6,8 @@ namespace sdlkit {
 
 extern bool audioUp;  // the mixer is open (on a real device or the silent one)
 
+// Before audio starts: the sound library's own error lines are dropped.
+void quietSoundLibrary();
 void openMusic();   // after the mixer opens: decoders and the MIDI soundfont
 void closeMusic();  // before it closes: halts and frees all music
 // Once a frame on the main thread: starts music whose load has finished on the worker.

@@ -20,13 +20,10 @@ SDL_Color toSdl(Color color) {
                      static_cast<Uint8>(color), 255};
 }
 
-// The frame's drawing list, ready for shapes, or nullptr when the kit is down.
-sdlkit::drawList* pen() {
-    if (!state().up) {
-        return nullptr;
-    }
-    sdlkit::markDrawn();
-    return &state().drawing;
+// The frame's drawing list, ready for a shape, or nullptr when the kit is down. opaqueBox: what
+// the shape covers with opaque pixels, when it is a box.
+sdlkit::drawList* pen(const SDL_Rect* opaqueBox = nullptr) {
+    return state().up ? &state().frame.draw(opaqueBox) : nullptr;
 }
 
 constexpr std::size_t maxKeptDiscs = 256;  // a caller drawing every size cannot grow it forever
@@ -71,11 +68,6 @@ std::vector<SDL_Rect> discSpans(int x, int y, int r, bool fill) {
 
 }  // namespace
 
-Color RGBColor(int r, int g, int b) {
-    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
 int ClearFrame() {
     sdlkit::waitWhileInBackground();
     sdlkit::beginFrame();
@@ -90,10 +82,7 @@ int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
     if (box.w == 0 || box.h == 0) {
         return 0;  // SDL would still draw a line for an empty box
     }
-    if (fill != 0) {
-        sdlkit::coverOpaque(box);
-    }
-    sdlkit::drawList* drawing = pen();
+    sdlkit::drawList* drawing = pen(fill != 0 ? &box : nullptr);
     const auto& s = sdlkit::state();
     const bool wholeScreen = box.x <= 0 && box.y <= 0 && box.x + box.w >= s.screenWidth &&
                              box.y + box.h >= s.screenHeight;

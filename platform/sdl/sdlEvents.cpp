@@ -58,6 +58,7 @@ void toggleFullScreen() {
     SDL_Window* window = state().window;
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    refreshView();  // what the window system granted, which may not be what was asked
 }
 
 void handleEvent(const SDL_Event& e) {

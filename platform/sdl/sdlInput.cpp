@@ -18,10 +18,7 @@ int QueryMousePos(int* x, int* y) {
     int windowX = 0;
     int windowY = 0;
     SDL_GetMouseState(&windowX, &windowY);
-    int windowW = 0;
-    int windowH = 0;
-    SDL_GetWindowSize(s.window, &windowW, &windowH);
-    sdlkit::windowToScreen(s.view, s.screenWidth, s.screenHeight, windowW, windowH, s.drawableW,
+    sdlkit::windowToScreen(s.view, s.screenWidth, s.screenHeight, s.windowW, s.windowH, s.drawableW,
                            s.drawableH, windowX, windowY, x, y);
     return 0;
 }

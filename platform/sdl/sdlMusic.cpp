@@ -1,19 +1,26 @@
 // The SDL kit's music: MP3 streamed and MIDI through FluidSynth with a small General MIDI
 // soundfont. The first load of a MIDI file costs 50 to 200 ms (the synthesizer reads the
 // soundfont), so music is loaded on a worker thread and started on the main thread once ready;
-// what was loaded is kept by path, so starting it again is instant.
+// what was loaded is kept by path, so starting it again is instant. A file that failed to load
+// is remembered as it was, so the scenes' start on every frame without music costs a stat.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/common/loadFailures.h"
+#include "platform/common/musicFile.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlTestAccess.h"
@@ -32,8 +39,10 @@ struct loadedMusic {
 // else of the mixer stays on the main thread, which takes the result in once `done` is set.
 struct loadJob {
     std::string path;
+    kit::fileStamp stamp;  // the file as it was when its load began
     std::atomic<bool> done{false};
     Mix_Music* result = nullptr;
+    std::string error;  // why the load failed: SDL's error text is kept per thread
     std::thread worker;
 };
 
@@ -43,19 +52,18 @@ struct musicState {
     std::string wanted;  // started but still loading: it plays as soon as it is ready
     Mix_Music* current = nullptr;
     std::string currentPath;
-
-    // The program may end without PlatformEnd (the scene loop's end returns from main) while a
-    // load still runs: wait for it rather than end on a running thread.
-    ~musicState() {
-        for (auto& job : loading) {
-            job->worker.join();
-        }
-    }
+    kit::failedFiles failed;
+    int loadsStarted = 0;
+    // One load at a time: the mixer's decoders are not safe to set up from two threads.
+    std::mutex oneLoadAtATime;
+    bool threadsFail = false;  // tests: starting a loader thread fails as when none are left
 };
 
+// Never destroyed: the kit's tear-down at exit may run after static objects are gone, and it
+// waits for the loads still running.
 musicState& music() {
-    static musicState m;
-    return m;
+    static auto* m = new musicState;
+    return *m;
 }
 
 // The loaded music for path, moved to the back (most recent); nullptr when not loaded yet.
@@ -72,14 +80,20 @@ Mix_Music* keptFor(const std::string& path) {
     return nullptr;
 }
 
+// Loads that finish after a start may push the playing piece to the front: the oldest other
+// than the one playing or wanted makes room.
 void keep(const std::string& path, Mix_Music* fresh) {
-    auto& loaded = music().loaded;
-    if (loaded.size() >= keptMusic) {
-        // The oldest is never the current music: a start moves its music to the back.
-        Mix_FreeMusic(loaded.front().music);
-        loaded.erase(loaded.begin());
+    auto& m = music();
+    if (m.loaded.size() >= keptMusic) {
+        auto old = std::find_if(m.loaded.begin(), m.loaded.end(), [&m](const loadedMusic& e) {
+            return e.music != m.current && e.path != m.wanted;
+        });
+        if (old != m.loaded.end()) {
+            Mix_FreeMusic(old->music);
+            m.loaded.erase(old);
+        }
     }
-    loaded.push_back(loadedMusic{path, fresh});
+    m.loaded.push_back(loadedMusic{path, fresh});
 }
 
 // Each MIDI piece brings a synthesizer of its own with the soundfont's instruments, about 9 MB:
@@ -105,25 +119,44 @@ bool isLoading(const std::string& path) {
     return false;
 }
 
-void startLoading(const std::string& path) {
+// The worker thread's work.
+void load(loadJob* raw) {
+    // Loading may take a core for a tenth of a second: it yields to the frames, the mixer
+    // and the window system, which must keep their pace meanwhile.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    raw->error = kit::musicFileProblem(raw->path);
+    if (raw->error.empty()) {
+        const std::lock_guard<std::mutex> lock(music().oneLoadAtATime);
+        raw->result = Mix_LoadMUS(raw->path.c_str());
+    }
+    if (raw->result == nullptr && raw->error.empty()) {
+        raw->error = Mix_GetError();
+    }
+    // SDL keeps per-thread data (its error text) that only its own threads free on exit.
+    SDL_TLSCleanup();
+    raw->done.store(true, std::memory_order_release);
+}
+
+// False when no thread could be started for the load (the system has none left).
+bool startLoading(const std::string& path, const kit::fileStamp& stamp) {
     auto job = std::make_unique<loadJob>();
     job->path = path;
+    job->stamp = stamp;
     loadJob* raw = job.get();
-    raw->worker = std::thread([raw] {
-        // Loading may take a core for a tenth of a second: it yields to the frames, the mixer
-        // and the window system, which must keep their pace meanwhile.
-        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-        // One load at a time: the mixer's decoders are not safe to set up from two threads.
-        static std::mutex oneLoadAtATime;
-        {
-            const std::lock_guard<std::mutex> lock(oneLoadAtATime);
-            raw->result = Mix_LoadMUS(raw->path.c_str());
+    try {
+        if (music().threadsFail) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         }
-        // SDL keeps per-thread data (its error text) that only its own threads free on exit.
-        SDL_TLSCleanup();
-        raw->done.store(true, std::memory_order_release);
-    });
+        raw->worker = std::thread(load, raw);
+    } catch (const std::system_error& e) {
+        kit::reportLoadFailure("music", path.c_str(),
+                               std::string("no thread to load it: ") + e.what());
+        return false;
+    }
+    ++music().loadsStarted;
     music().loading.push_back(std::move(job));
+    return true;
 }
 
 // Takes in the loads that have finished; with `wait`, waits for all of them first.
@@ -138,6 +171,9 @@ void collectLoads(bool wait) {
         job.worker.join();
         if (job.result != nullptr) {
             keep(job.path, job.result);
+        } else {
+            music().failed.remember(job.path, job.stamp);
+            kit::reportLoadFailure("music", job.path.c_str(), job.error);
         }
         it = loading.erase(it);
     }
@@ -166,9 +202,15 @@ void startWhenLoaded() {
     }
 }
 
-bool readable(const char* file) {
-    std::FILE* f = std::fopen(file, "rb");
+// Whether a file may be worth a load: it opens, and did not fail to load as it is now.
+bool worthLoading(const std::string& path, const kit::fileStamp& stamp) {
+    if (music().failed.knownBad(path, stamp)) {
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
+        music().failed.remember(path, stamp);
+        kit::reportLoadFailure("music", path.c_str(), std::strerror(errno));
         return false;
     }
     std::fclose(f);
@@ -192,6 +234,7 @@ void closeMusic() {
         Mix_FreeMusic(entry.music);
     }
     music().loaded.clear();
+    music().failed.clear();
     Mix_Quit();
 }
 
@@ -203,6 +246,14 @@ void pollMusic() {
 
 bool musicLoading() {
     return !music().loading.empty();
+}
+
+int musicLoadsStarted() {
+    return music().loadsStarted;
+}
+
+void setLoaderThreadsFail(bool fail) {
+    music().threadsFail = fail;
 }
 
 std::string musicPlaying() {
@@ -223,12 +274,15 @@ int StartMusicFile(const char* file, int /*type*/) {
     if (Mix_Music* next = keptFor(path)) {
         return play(path, next);
     }
-    if (!readable(file)) {
+    const kit::fileStamp stamp = kit::stampOf(path);
+    if (!worthLoading(path, stamp)) {
         return -1;
     }
     if (!isLoading(path)) {
         dropKeptMidi();
-        startLoading(path);
+        if (!startLoading(path, stamp)) {
+            return -1;
+        }
     }
     music().wanted = path;
     return 0;

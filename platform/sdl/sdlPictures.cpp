@@ -6,9 +6,10 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/common/handleTable.h"
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
 #include "platform/sdl/sdlState.h"
@@ -108,28 +109,22 @@ bool alongTheAxes(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     return y1 == y2 && x2 == x3 && y3 == y4 && x4 == x1 && x1 != x2 && y1 != y4;
 }
 
-// Handles count up and are never reused, so a stale handle finds nothing instead of a newer
-// picture.
-struct pictureTable {
-    std::unordered_map<int, picture> byHandle;
-    int nextHandle = 0;
-};
+using pictureTable = kit::handleTable<picture>;
 
 pictureTable& pictures() {
-    static pictureTable table;
-    return table;
+    static auto* table = new pictureTable;  // never destroyed: the kit may end at exit
+    return *table;
 }
 
 const picture* findPicture(int image) {
-    auto& table = pictures().byHandle;
-    auto it = table.find(image);
-    return it == table.end() ? nullptr : &it->second;
+    return pictures().find(image);
 }
 
-// A picture about to be drawn, and how: with its alpha or copied as it is.
+// A picture about to be drawn, how (with its alpha or copied as it is), and where it is recorded.
 struct drawnPicture {
     const picture* pic;
     SDL_BlendMode blend;
+    sdlkit::drawList* recording;
 };
 
 // The picture ready to draw, or no value when there is nothing to draw. area, when given, is the
@@ -140,11 +135,8 @@ std::optional<drawnPicture> pictureToDraw(int image, int trans, const SDL_Rect* 
         return std::nullopt;
     }
     const bool blend = trans != 0 && !pic->opaque;
-    if (area != nullptr && !blend) {
-        sdlkit::coverOpaque(*area);
-    }
-    sdlkit::markDrawn();
-    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE};
+    sdlkit::drawList& recording = state().frame.draw(blend ? nullptr : area);
+    return drawnPicture{pic, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, &recording};
 }
 
 SDL_Vertex texturedVertex(int x, int y, float u, float v) {
@@ -156,7 +148,12 @@ SDL_Vertex texturedVertex(int x, int y, float u, float v) {
 int LoadImageFile(const char* file, int /*flags*/) {
     auto& s = state();
     kit::rgbaPicture decoded;
-    if (!s.up || !kit::decodePngFile(file, MaxImageSide, decoded)) {
+    std::string why;
+    if (!s.up) {
+        return -1;
+    }
+    if (!kit::decodePngFile(file, MaxImageSide, decoded, &why)) {
+        kit::reportLoadFailure("picture", file, why);
         return -1;
     }
     SDL_Texture* texture =
@@ -171,11 +168,8 @@ int LoadImageFile(const char* file, int /*flags*/) {
         return -1;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto& table = pictures();
-    const int handle = table.nextHandle++;
-    table.byHandle[handle] = picture{texture, decoded.width, decoded.height,
-                                     findVisibleRuns(decoded), allOpaque(decoded)};
-    return handle;
+    return pictures().add(picture{texture, decoded.width, decoded.height, findVisibleRuns(decoded),
+                                  allOpaque(decoded)});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
@@ -189,24 +183,20 @@ int QueryImageSize(int image, int* w, int* h) {
 }
 
 int ReleaseImage(int image, int /*flags*/) {
-    auto& table = pictures().byHandle;
-    auto it = table.find(image);
-    if (it == table.end()) {
+    const picture* pic = findPicture(image);
+    if (pic == nullptr) {
         return -1;
     }
-    sdlkit::flushDrawing();
-    SDL_DestroyTexture(it->second.texture);
-    table.erase(it);
+    state().frame.destroyAfterReplay(pic->texture);
+    pictures().erase(image);
     return 0;
 }
 
 int ReleaseAllImages(int /*flags*/) {
-    sdlkit::flushDrawing();
-    auto& table = pictures().byHandle;
-    for (auto& [handle, pic] : table) {
-        SDL_DestroyTexture(pic.texture);
+    for (auto& [handle, pic] : pictures()) {
+        state().frame.destroyAfterReplay(pic.texture);
     }
-    table.clear();
+    pictures().clear();
     return 0;
 }
 
@@ -223,8 +213,8 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
-    state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, degrees,
-                         flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, degrees,
+                           flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return 0;
 }
 
@@ -245,12 +235,12 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         if (trans != 0 && unscaled && flip == 0 && !pic->visibleRuns.empty()) {
             for (const SDL_Rect& run : pic->visibleRuns) {
                 const SDL_Rect part{x1 + run.x, y1 + run.y, run.w, run.h};
-                state().drawing.copy(pic->texture, drawn->blend, &run, part);
+                drawn->recording->copy(pic->texture, drawn->blend, &run, part);
             }
             return 0;
         }
-        state().drawing.copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
-                             static_cast<SDL_RendererFlip>(flip));
+        drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
+                               static_cast<SDL_RendererFlip>(flip));
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two
@@ -262,6 +252,6 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         texturedVertex(x4, y4, 0, 1),
         SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
     const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-    state().drawing.texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
+    drawn->recording->texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
     return 0;
 }

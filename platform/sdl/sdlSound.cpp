@@ -5,9 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/common/handleTable.h"
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
@@ -28,19 +29,17 @@ struct sound {
 };
 
 struct soundTable {
-    std::unordered_map<int, sound> byHandle;
+    kit::handleTable<sound> byHandle;
     std::vector<bool> channelTaken;  // by mixer channel number
-    int nextHandle = 0;
 };
 
 soundTable& sounds() {
-    static soundTable table;
-    return table;
+    static auto* table = new soundTable;  // never destroyed: the kit may end at exit
+    return *table;
 }
 
 sound* findSound(int handle) {
-    auto it = sounds().byHandle.find(handle);
-    return it == sounds().byHandle.end() ? nullptr : &it->second;
+    return sounds().byHandle.find(handle);
 }
 
 bool openMixer() {
@@ -87,6 +86,7 @@ bool audioUp = false;
 
 void openAudio() {
     static bool toldSilent = false;
+    quietSoundLibrary();
     audioUp = openMixer();
     if (!audioUp) {
         if (!toldSilent) {
@@ -140,12 +140,10 @@ int LoadSoundFile(const char* file, int buffers, int /*shared*/) {
     }
     Mix_Chunk* chunk = Mix_LoadWAV(file);
     if (chunk == nullptr) {
+        kit::reportLoadFailure("sound", file, Mix_GetError());
         return -1;
     }
-    auto& table = sounds();
-    const int handle = table.nextHandle++;
-    table.byHandle[handle] = sound{chunk, takeChannels(buffers), 0, MIX_MAX_VOLUME};
-    return handle;
+    return sounds().byHandle.add(sound{chunk, takeChannels(buffers), 0, MIX_MAX_VOLUME});
 }
 
 int SetSoundVolume(int volume, int handle) {
@@ -193,13 +191,12 @@ int HaltSound(int handle) {
 }
 
 int ReleaseSound(int handle, int /*flags*/) {
-    auto& table = sounds().byHandle;
-    auto it = table.find(handle);
-    if (it == table.end()) {
+    sound* s = findSound(handle);
+    if (s == nullptr) {
         return -1;
     }
-    freeSound(it->second);
-    table.erase(it);
+    freeSound(*s);
+    sounds().byHandle.erase(handle);
     return 0;
 }
 

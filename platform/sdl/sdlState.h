@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/sdl/drawList.h"
+#include "platform/sdl/frameRecording.h"
 #include "platform/sdl/viewFit.h"
 
 namespace sdlkit {
@@ -26,9 +26,7 @@ struct kitState {
 
     bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
     bool inBackground = false;    // the window lost the input focus: the game pauses
-    bool framePending = false;    // something was drawn since the last present
-    bool clearPending = false;    // ClearFrame's black, not drawn yet (see coverOpaque)
-    drawList drawing;             // the frame's drawing, for the renderer when it is shown
+    frameRecording frame;         // the frame's drawing, for the renderer when it is shown
     bool direct = false;          // this frame is drawn straight into the window (shown unscaled)
     bool imageKept = false;       // the renderer keeps what it drew between frames (the CPU's)
     unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
@@ -39,8 +37,12 @@ struct kitState {
     bool escapeLatched = false;
 
     viewFit view;         // where the drawing screen sits in the window's drawable, as last shown
-    int drawableW = 800;  // the window's size in real pixels, as last shown
+    int drawableW = 800;  // the window's size in real pixels, as last measured
     int drawableH = 600;
+    int windowW = 800;  // its size in the mouse's coordinates, as last measured
+    int windowH = 600;
+    int recordedW = 800;  // SDL's record of its size in pixels when it was last measured
+    int recordedH = 600;
 };
 
 kitState& state();
@@ -60,20 +62,14 @@ void handleEventsUntil(double untilMs);
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).
 void refreshView();
+// Takes the window's sizes from the window system where SDL's record of them may be wrong.
+void measureWindow();
 // At each ClearFrame, whose black it leaves pending: a frame shown unscaled is drawn straight into
 // the window, which spares a full-screen copy per frame; any other goes to the drawing screen, to
 // be scaled when shown.
 void beginFrame();
-// Marks the drawing screen as changed; every drawing operation calls it before it records its
-// drawing, since it may first record ClearFrame's black.
-void markDrawn();
-// Hands the drawing recorded so far to the renderer: before a present or a read of the pixels,
-// and before a texture that it may use is destroyed.
+// Hands the drawing recorded so far to the renderer: before a present or a read of the pixels.
 void flushDrawing();
-// Called before a drawing that will cover box with opaque pixels, when it is the frame's first:
-// ClearFrame's black is then drawn only where the box leaves the screen open. Most frames begin
-// with a background over all or most of the screen, and clearing under it costs a full pass.
-void coverOpaque(const SDL_Rect& box);
 // While the window is in the background, waits handling events until it is active again or
 // asked to close.
 void waitWhileInBackground();

@@ -34,6 +34,10 @@ int fontCellHeight(int font);
 
 // True while a music file is being loaded off the main thread (until the main thread takes it in).
 bool musicLoading();
+// How many music loads have been started off the main thread since the program began.
+int musicLoadsStarted();
+// true: starting a loader thread fails from now on, as when the system has no threads left.
+void setLoaderThreadsFail(bool fail);
 // The file of the music playing, or waiting for its load to start playing; "" when none.
 std::string musicPlaying();
 

@@ -4,11 +4,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <unordered_map>
 
+#include "platform/common/handleTable.h"
+#include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
@@ -31,19 +30,19 @@ struct font {
 };
 
 struct fontTable {
-    std::unordered_map<int, font> byHandle;
-    int nextHandle = 0;
+    kit::handleTable<font> byHandle;
     bool engineUp = false;
 };
 
+// Never destroyed, like the cache: the kit may end at exit, after static objects are gone.
 fontTable& fonts() {
-    static fontTable table;
-    return table;
+    static auto* table = new fontTable;
+    return *table;
 }
 
 sdlkit::textCache& cache() {
-    static sdlkit::textCache texts;
-    return texts;
+    static auto* texts = new sdlkit::textCache;
+    return *texts;
 }
 
 // The file that fontconfig picks for a pattern, or "" when it has none.
@@ -162,8 +161,8 @@ void dropStaleText() {
 }
 
 int fontCellHeight(int handle) {
-    auto it = fonts().byHandle.find(handle);
-    return it == fonts().byHandle.end() ? -1 : TTF_FontHeight(it->second.light);
+    const font* f = fonts().byHandle.find(handle);
+    return f == nullptr ? -1 : TTF_FontHeight(f->light);
 }
 
 }  // namespace sdlkit
@@ -180,55 +179,42 @@ int CreateFontToHandle(const char* /*face*/, int size, int /*thick*/, int /*type
     font f;
     f.light = openSized(faceFile(true), size);
     if (f.light == nullptr) {
+        kit::reportLoadFailure(
+            "font", faceFile(true).empty() ? lightPattern : faceFile(true).c_str(),
+            faceFile(true).empty() ? "fontconfig names no file for it" : TTF_GetError());
         return -1;
     }
     if (faceFile(false) != faceFile(true)) {
         f.regular = openSized(faceFile(false), size);
     }
-    const int handle = table.nextHandle++;
-    table.byHandle[handle] = f;
-    return handle;
+    return table.byHandle.add(f);
 }
 
 int ReleaseFont(int handle) {
-    auto& table = fonts().byHandle;
-    auto it = table.find(handle);
-    if (it == table.end()) {
+    font* f = fonts().byHandle.find(handle);
+    if (f == nullptr) {
         return -1;
     }
     cache().dropFont(handle);
-    closeFont(it->second);
-    table.erase(it);
+    closeFont(*f);
+    fonts().byHandle.erase(handle);
     return 0;
 }
 
 int DrawTextFont(int x, int y, const char* text, Color color, int handle, Color /*edgeColor*/,
                  int /*vertical*/) {
-    auto it = fonts().byHandle.find(handle);
-    if (!state().up || it == fonts().byHandle.end() || text == nullptr) {
+    const font* found = fonts().byHandle.find(handle);
+    if (!state().up || found == nullptr || text == nullptr) {
         return -1;
     }
-    const font& f = it->second;
+    const font& f = *found;
     const auto* entry = cache().find(handle, color, text, state().framesShown);
     if (entry == nullptr) {
         entry = cache().add(handle, color, text, renderText(f, text, color), state().framesShown);
     }
     if (entry->texture != nullptr) {
-        sdlkit::markDrawn();
         const SDL_Rect dest{x, y, entry->width, entry->height};
-        state().drawing.copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
+        state().frame.draw().copy(entry->texture, SDL_BLENDMODE_BLEND, nullptr, dest);
     }
     return 0;
-}
-
-int DrawTextFontFormat(int x, int y, Color color, int handle, const char* format, ...) {
-    if (format == nullptr) {
-        return -1;
-    }
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return DrawTextFont(x, y, text, color, handle, 0, 0);
 }

@@ -15,14 +15,28 @@
 
 namespace sdlkit {
 
+// Never destroyed, like every table of the kit: the tear-down at exit may come after static
+// objects are gone.
 kitState& state() {
-    static kitState s;
-    return s;
+    static auto* s = new kitState;
+    return *s;
 }
 
 namespace {
 
 constexpr int minimumShrink = 4;  // the window can shrink to a quarter of the screen's size
+
+// The program may end without PlatformEnd: the scene loop returns from main after Escape. The
+// kit then ends as the game's own shut-down would, in its order, before the process goes: the
+// music's threads joined, audio closed, the window closed.
+void endAtExit() {
+    if (state().up) {
+        HaltMusic();
+        ReleaseAllImages(0);
+        ReleaseAllSounds(0);
+        PlatformEnd();
+    }
+}
 
 int failInit(const char* what) {
     std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
@@ -70,7 +84,7 @@ void scaleScreenAsFitted() {
 // valid while the window is the render target: the software renderer reports the target's size.
 void updateView() {
     auto& s = state();
-    SDL_GetRendererOutputSize(s.renderer, &s.drawableW, &s.drawableH);
+    measureWindow();
     s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
     scaleScreenAsFitted();
 }
@@ -133,7 +147,7 @@ void present() {
     }
     SDL_RenderPresent(s.renderer);
     SDL_SetRenderTarget(s.renderer, drawingTarget());
-    s.framePending = false;
+    s.frame.shown();
     ++s.framesShown;
 }
 
@@ -144,7 +158,7 @@ void present() {
 void flushFrame() {
     auto& s = state();
     if (s.imageKept) {
-        s.drawing.replayChanges(s.renderer, SDL_Rect{0, 0, s.screenWidth, s.screenHeight});
+        s.frame.replayChanges(s.renderer, SDL_Rect{0, 0, s.screenWidth, s.screenHeight});
     } else {
         flushDrawing();
     }
@@ -152,8 +166,8 @@ void flushFrame() {
 
 void presentIfPending() {
     auto& s = state();
-    if (s.up && s.framePending) {
-        markDrawn();  // a frame with nothing drawn over its black
+    if (s.up && s.frame.changed()) {
+        s.frame.draw();  // a frame with nothing drawn over its black
         flushFrame();
         present();
         dropStaleText();
@@ -163,7 +177,7 @@ void presentIfPending() {
 void refreshView() {
     auto& s = state();
     if (s.up) {
-        s.drawing.forgetLastFrame();  // the window's image is made anew at its new size
+        s.frame.forgetLastFrame();  // the window's image is made anew at its new size
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
         SDL_SetRenderTarget(s.renderer, drawingTarget());
@@ -183,49 +197,23 @@ void beginFrame() {
     int pixelsH = 0;
     SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
     const bool wasDirect = s.direct;
-    if (pixelsW != s.drawableW || pixelsH != s.drawableH) {
+    if (pixelsW != s.recordedW || pixelsH != s.recordedH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
-        s.drawing.forgetLastFrame();
+        s.frame.forgetLastFrame();
     }
     s.direct = shownAsItIs(s) || !haveScreen();  // without a screen, drawn unscaled
     if (s.direct != wasDirect) {
-        s.drawing.forgetLastFrame();  // drawn into the other image
+        s.frame.forgetLastFrame();  // drawn into the other image
     }
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
-    s.clearPending = true;
-    s.framePending = true;
-}
-
-void markDrawn() {
-    auto& s = state();
-    if (s.clearPending) {
-        s.clearPending = false;
-        s.drawing.clear(SDL_Color{0, 0, 0, 255});
-    }
-    s.framePending = true;
+    s.frame.begin(s.screenWidth, s.screenHeight);
 }
 
 void flushDrawing() {
     auto& s = state();
-    if (s.up && !s.drawing.empty()) {
-        s.drawing.replay(s.renderer);
-    }
-}
-
-void coverOpaque(const SDL_Rect& box) {
-    auto& s = state();
-    if (!s.clearPending || box.x > 0 || box.x + box.w < s.screenWidth) {
-        return;  // markDrawn clears the whole screen
-    }
-    s.clearPending = false;
-    const int bottom = box.y + box.h;
-    const SDL_Rect open[2] = {{0, 0, s.screenWidth, box.y},
-                              {0, bottom, s.screenWidth, s.screenHeight - bottom}};
-    for (const SDL_Rect& rows : open) {
-        if (rows.h > 0) {
-            s.drawing.fillRects(SDL_Color{0, 0, 0, 255}, &rows, 1);
-        }
+    if (s.up) {
+        s.frame.replay(s.renderer);
     }
 }
 
@@ -234,7 +222,7 @@ SDL_Window* window() {
 }
 
 void drawNextFrameWhole() {
-    state().drawing.forgetLastFrame();
+    state().frame.forgetLastFrame();
 }
 
 unsigned framesShown() {
@@ -246,7 +234,7 @@ bool readScreen(std::vector<std::uint32_t>& argb) {
     if (!s.up) {
         return false;
     }
-    markDrawn();
+    s.frame.draw();
     flushDrawing();
     argb.assign(static_cast<std::size_t>(s.screenWidth) * s.screenHeight, 0);
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
@@ -285,6 +273,7 @@ int ChangeWindowMode(int windowed) {
     s.windowed = windowed != 0;
     if (s.window != nullptr) {
         SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdlkit::refreshView();
     }
     return 0;
 }
@@ -304,9 +293,11 @@ int PlatformInit() {
     if (s.up) {
         return 0;
     }
-    s.closeRequested = s.inBackground = s.framePending = s.escapeLatched = s.direct = false;
+    s.closeRequested = s.inBackground = s.escapeLatched = s.direct = false;
     s.latchedButtons = 0;
     s.framesShown = 0;
+    static const bool endsAtExit = std::atexit(sdlkit::endAtExit) == 0;
+    (void)endsAtExit;
     sdlkit::limitLibraryMemory();
     sdlkit::chooseRendering();
     if (sdlkit::startVideo() != 0) {
@@ -331,7 +322,7 @@ int PlatformInit() {
     SDL_RendererInfo info{};
     s.imageKept =
         SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    s.drawing.discard();
+    s.frame.discard();
     s.up = true;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -349,8 +340,7 @@ int PlatformEnd() {
         sdlkit::closeAudio();
     }
     s.up = false;
-    s.drawing.discard();
-    s.clearPending = false;
+    s.frame.discard();  // the textures waiting for it go before the renderer
     if (s.screen != nullptr) {
         SDL_DestroyTexture(s.screen);
     }

@@ -22,10 +22,7 @@ const std::string& textCache::keyOf(int font, std::uint32_t color, const char* t
 }
 
 void textCache::release(const entry& e) {
-    if (e.texture != nullptr) {
-        flushDrawing();  // this frame may have drawn it
-        SDL_DestroyTexture(e.texture);
-    }
+    state().frame.destroyAfterReplay(e.texture);  // this frame may have drawn it
 }
 
 const textCache::entry* textCache::find(int font, std::uint32_t color, const char* text,

@@ -10,6 +10,7 @@
 #include "app/entry.h"
 #include "platform/headless/headless.h"
 #include "tests/support/gameFixture.h"
+#include "tests/support/midiWriter.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class firstSceneTest : public testing_support::gameTest {
 
 TEST_F(firstSceneTest, isTheTitleEvenWhenTheScoreSceneWasNext) {
     std::filesystem::create_directories("sound");
-    std::ofstream("sound/BGM.mp3") << "music bytes";
+    testing_support::writeOneNoteMidi("sound/BGM.mp3");
     sceneNo = sceneScore;
     headless::setInput({.escape = true});
     std::vector<std::string> music;

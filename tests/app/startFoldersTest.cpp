@@ -231,7 +231,8 @@ TEST_F(settleStartFoldersTest, saysInOneLineWhereItLookedWhenNoFolderHoldsTheFil
     settleStartFolders({"", "", {dir.path(), "/opt/zv/share/zuvelo"}});
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "zuvelo: no pictures and sounds found; looked in " + dir.path() +
-                        ", /opt/zv/share/zuvelo\n");
+                        ", /opt/zv/share/zuvelo; start zuvelo in the folder that holds its pic/ "
+                        "and sound/, or install it\n");
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a machine without a sound card (no audio driver chosen, as on a desktop):
-# the kit falls back to silence, the title and the game run, and Escape ends it with status 0.
+# the kit falls back to silence and says so in its one line (the sound library's own search for a
+# device stays quiet), the title and the game run, and Escape ends it with status 0.
 set -uo pipefail
 name=noSoundCard
 source "$(dirname "$(realpath "$0")")/e2eCommon.bash"
@@ -14,6 +15,7 @@ inDisplay() {
     pressEscape
     expectCleanEnd "Escape in the game without a sound card"
     grep -q "no sound device" "$log" || fail "the game did not say that it runs silently"
+    ! grep -v '^Zuvelo: ' "$log" || fail "more than the game's own line on stderr"
 }
 
 e2eMain "$@"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/aim/aimTestAccess.h"
+#include "tests/support/midiWriter.h"
 #include "tests/support/pngWriter.h"
 #include "tests/support/wavWriter.h"
 
@@ -20,7 +21,7 @@ inline void writeGameSceneFiles() {
     for (const char* name : {"queCount1", "queCount2"}) {
         writeToneWav(std::string("sound/") + name + ".wav", 300);
     }
-    std::ofstream("sound/BGM.mp3") << "music";  // the test kit only asks that it can be read
+    writeOneNoteMidi("sound/BGM.mp3");  // music to the test kit, which looks only at its start
 }
 
 }  // namespace testing_support

@@ -210,6 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
                       hiScoreSeam::saveStep::close, hiScoreSeam::saveStep::rename),
     stepName);
 
+// Someone who can write to the folder leaves links under the names a save could pick: the save
+// must make its own new file, so what the links point at stays as it was and the table is a
+// file of its own.
+TEST_F(hiScoreTest, saveNeverWritesThroughALinkLeftInTheFolder) {
+    const bytes victim = {'k', 'e', 'e', 'p'};
+    writeFile("victim", victim);
+    for (const std::string& name : {std::string(hiScoreFile) + ".tmp-" + std::to_string(getpid()),
+                                    std::string(hiScoreFile) + ".tmp"}) {
+        ASSERT_EQ(symlink("victim", name.c_str()), 0);
+    }
+    table scores = {60, 50, 40, 30, 20, 0};
+    hiScore().save(scores.data());
+    EXPECT_EQ(readFile("victim"), victim);
+    struct stat info {};
+    ASSERT_EQ(lstat(hiScoreFile, &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readFile(hiScoreFile), littleEndian({60, 50, 40, 30, 20}));
+}
+
 // Saves a new table and dies with it written but not yet in place.
 void saveDyingBeforeTheRename() {
     hiScoreSeam::setStepHook([](hiScoreSeam::saveStep s) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/scenes/scoreSceneFixture.h"
+#include "tests/support/midiWriter.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ TEST_F(scoreSceneTest, crowdStandsInItsRowsAtItsDrawnPlacesAndHopsAtMostTenPixel
 }
 
 TEST_F(scoreSceneTest, resultsMusicGivesWayToTheBackgroundMusicWhenItEnds) {
-    std::ofstream("sound/scoreBGM.mid") << "MThd";
-    std::ofstream("sound/BGM.mid") << "MThd";
+    testing_support::writeOneNoteMidi("sound/scoreBGM.mid");
+    testing_support::writeOneNoteMidi("sound/BGM.mid");
     headless::setMusicLengthMs(200);
     run(0, shotsAt({}, 40));
     EXPECT_EQ(headless::musicStarts(), 4);    // results once, then the background each 200 ms

@@ -16,6 +16,7 @@
 #include "scenes/startButton.h"
 #include "tests/aim/aimTestAccess.h"
 #include "tests/support/gameFixture.h"
+#include "tests/support/midiWriter.h"
 #include "tests/support/pngWriter.h"
 
 namespace {
@@ -35,7 +36,7 @@ class titleTest : public testing_support::gameTest {
             testing_support::writeSolidPng(std::string("pic/") + name + ".png", 32, 32,
                                            0x0000FFFFu);
         }
-        std::ofstream("sound/BGM.mp3") << "not really an mp3, but the test kit only needs bytes";
+        testing_support::writeOneNoteMidi("sound/BGM.mp3");  // the test kit looks only at its start
         loadShared();
     }
 };

@@ -8,19 +8,15 @@
 #include <fstream>
 #include <string>
 
+#include <SDL.h>
+
 #include "tests/sdl/sdlFixture.h"
+#include "tests/support/midiWriter.h"
 
 namespace sdl_tests {
 namespace {
 
-// One track: a piano note held for a second.
-std::string oneNoteMidi() {
-    const std::string track = std::string("\x00\xC0\x00\x00\x90\x3C\x64\x83\x60\x80\x3C\x00", 12) +
-                              std::string("\x00\xFF\x2F\x00", 4);
-    std::string midi = std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\0", 21);
-    midi += static_cast<char>(track.size());
-    return midi + track;
-}
+using testing_support::oneNoteMidi;
 
 class musicTest : public sdlKitTest {
   protected:
@@ -130,6 +126,70 @@ TEST_F(musicTest, TearingDownWaitsForALoadStillRunning) {
     EXPECT_EQ(MusicIsPlaying(), 1);
 }
 
+// The title and the game start their music on every frame in which none plays: a file that
+// opens but fails to load must cost one load and one line on stderr, however often it is asked
+// for, until the file changes.
+TEST_F(musicTest, AFileThatFailedToLoadIsNotLoadedAgainUntilItChanges) {
+    std::string noise;
+    while (noise.size() < 5000) {
+        noise += "not a sound at all\n";
+    }
+    const std::string path = write("BGM.mid", noise);
+    const int loadsBefore = sdlkit::musicLoadsStarted();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 300; ++frame) {
+        if (MusicIsPlaying() == 0) {
+            StartMusicFile(path.c_str(), 1);
+        }
+        WaitMs(1);
+        PumpWindowMessages();
+    }
+    runUntilLoaded();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sdlkit::musicLoadsStarted() - loadsBefore, 1);
+    EXPECT_EQ(StartMusicFile(path.c_str(), 1), -1);  // known at once now
+    const auto told = said.find(path);
+    EXPECT_NE(told, std::string::npos) << said;
+    EXPECT_EQ(said.find(path, told + 1), std::string::npos) << said;
+
+    write("BGM.mid", oneNoteMidi(4));  // repaired: tried afresh
+    ASSERT_EQ(StartMusicFile(path.c_str(), 1), 0);
+    runUntilLoaded();
+    EXPECT_EQ(sdlkit::musicLoadsStarted() - loadsBefore, 2);
+    EXPECT_EQ(sdlkit::musicPlaying(), path);
+}
+
+// Loads that come in while a piece plays fill the kept music; the one playing must not be
+// the one that makes room for them.
+TEST_F(musicTest, LoadsFinishingWhileAPiecePlaysNeverFreeIt) {
+    const std::string playing = write("long.mid", oneNoteMidi(40));
+    ASSERT_EQ(StartMusicFile(playing.c_str(), 1), 0);
+    runUntilLoaded();
+    for (int i = 0; i < 8; ++i) {
+        const std::string other = write("other" + std::to_string(i) + ".mid", oneNoteMidi());
+        ASSERT_EQ(StartMusicFile(other.c_str(), 1), 0);
+    }
+    ASSERT_EQ(StartMusicFile(playing.c_str(), 1), 0);  // kept: plays at once
+    runUntilLoaded();                                  // the eight others come in after it
+    EXPECT_EQ(sdlkit::musicPlaying(), playing);
+    EXPECT_EQ(MusicIsPlaying(), 1);
+}
+
+TEST_F(musicTest, NoThreadForTheLoadIsAFailedStartNotACrash) {
+    const std::string note = write("note.mid", oneNoteMidi());
+    sdlkit::setLoaderThreadsFail(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartMusicFile(note.c_str(), 1), -1);
+    EXPECT_EQ(StartMusicFile(note.c_str(), 1), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    sdlkit::setLoaderThreadsFail(false);
+    EXPECT_EQ(MusicIsPlaying(), 0);
+    EXPECT_NE(said.find("thread"), std::string::npos) << said;
+    ASSERT_EQ(StartMusicFile(note.c_str(), 1), 0);  // threads again: the file was not to blame
+    runUntilLoaded();
+    EXPECT_EQ(sdlkit::musicPlaying(), note);
+}
+
 // Ended through exit rather than killed by a signal (std::terminate aborts). The status itself
 // is left open: LeakSanitizer builds turn 0 into their own status when a library keeps memory.
 bool endedNormally(int status) {
@@ -147,6 +207,30 @@ TEST_F(musicTest, TheProgramEndsCleanlyWhileALoadRuns) {
             std::exit(0);
         },
         endedNormally, "");
+}
+
+// Run after the kit's own handler at exit: the program must have ended the kit by then.
+void expectKitEnded() {
+    const bool ended = SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0 &&
+                       !sdlkit::musicLoading() && sdlkit::window() == nullptr;
+    std::_Exit(ended ? 0 : 3);
+}
+
+// Escape in the title returns from main without PlatformEnd: the kit ends itself at exit, its
+// load thread joined, audio and window closed.
+TEST(kitAtExit, EndsItselfWhenTheProgramEndsWithoutPlatformEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing_support::scratchDir dir(false);
+    std::ofstream(dir.file("note.mid"), std::ios::binary) << oneNoteMidi();
+    EXPECT_EXIT(
+        {
+            std::atexit(expectKitEnded);  // registered first, so it runs after the kit's
+            SetScreenSize(800, 600, 32, 60);
+            PlatformInit();
+            StartMusicFile(dir.file("note.mid").c_str(), 1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

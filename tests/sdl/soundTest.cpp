@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,21 @@ TEST(noSoundDevice, TheGameRunsSilentlyAndSaysSoOnce) {
     const auto first = said.find("silently");
     EXPECT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("silently", first + 1), std::string::npos) << said;
+}
+
+// Without a sound card ALSA would print its search for one; only the kit's own line may show,
+// and with a card nothing at all.
+TEST(noSoundDevice, TheSoundLibrarySaysNothingOfItsOwn) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PlatformInit(), 0);
+    PlatformEnd();
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("Zuvelo: ", 0), 0u) << said;
+    }
 }
 
 class soundTest : public sdlKitTest {

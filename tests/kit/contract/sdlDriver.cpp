@@ -1,0 +1,52 @@
+// The contract suite's driver for the SDL kit, offscreen: input arrives as window system events
+// queued between frames.
+#include <SDL.h>
+
+#include "platform/sdl/sdlTestAccess.h"
+#include "tests/kit/contract/kitContract.h"
+
+namespace contract {
+namespace {
+
+Uint8 sdlButton(int bit) {
+    return bit == MouseLeft    ? SDL_BUTTON_LEFT
+           : bit == MouseRight ? SDL_BUTTON_RIGHT
+                               : SDL_BUTTON_MIDDLE;
+}
+
+void pushKey(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(sdlkit::window());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+void freshKit() {}
+
+void clickBetweenFrames(int buttons) {
+    for (int bit : {MouseLeft, MouseRight, MouseMiddle}) {
+        if ((buttons & bit) == 0) {
+            continue;
+        }
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = SDL_GetWindowID(sdlkit::window());
+            e.button.button = sdlButton(bit);
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
+void tapEscapeBetweenFrames() {
+    pushKey(SDL_KEYDOWN);
+    pushKey(SDL_KEYUP);
+}
+
+}  // namespace contract
