@@ -62,5 +62,6 @@ hits. Coloured circles, squares and triangles cross the field for 50 seconds;
 a box names the colour and shade that count. The five best scores are kept.")
 # The libraries the program links come from dpkg-shlibdeps; the rest it loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core, fonts-open-sans")
 include(CPack)

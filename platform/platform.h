@@ -143,7 +143,8 @@ int ReleaseAllSounds(int flags);
 // if that load fails, the music ends as if it had played (MusicIsPlaying turns 0). A file that
 // failed to load is refused at once, with no new load, until its size or time changes.
 int StartMusicFile(const char* file, int type);
-// 1 while the music sounds or is loading to start, 0 when it has ended or none was started.
+// 1 while the music sounds or is loading to start, 0 when it has ended or none was started. A
+// MIDI piece ends within half a second of its last note, not after the synthesizer's tail.
 int MusicIsPlaying();
 // Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();

@@ -23,6 +23,9 @@ EXACT_SIZES = {"back": (800, 600), "scoreScr": (800, 600)}
 # Effects replayed on a fixed beat must end before the next one starts.
 MAX_SECONDS = {"count": 0.120, "aim1": 0.160}
 EDGE_LIMIT = 64  # |sample| at either end of an effect: anything larger clicks
+# The game plays these at volume 25 of 255 or less: mastered quieter, they would be lost. The
+# others play at full volume and sit lower (tools/sound-levels.py sets the balance).
+PLAYED_QUIETLY = {"aim1", "aim2", "onepoint", "queCount1", "queCount2"}
 
 
 def png_size(data):
@@ -68,7 +71,7 @@ def check_effect(path, name):
         raise ValueError(f"{seconds:.3f} s long")
     if abs(samples[0]) > EDGE_LIMIT or abs(samples[-1]) > EDGE_LIMIT:
         raise ValueError("does not start and end in silence")
-    if max(abs(s) for s in samples) < 0.5 * 32767:
+    if name in PLAYED_QUIETLY and max(abs(s) for s in samples) < 0.5 * 32767:
         raise ValueError("peak below half scale: too quiet at the game's low volumes")
 
 

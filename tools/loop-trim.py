@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Cuts a rendered piece to its exact loop length, so the music restarts on the beat.
 
-Usage: loop-trim.py IN.wav SAMPLES OUT.wav
+Usage: loop-trim.py IN.wav SAMPLES OUT.wav [PEAK]
 Keeps the first SAMPLES frames (padding with silence if the render is shorter), scales the peak
-to PEAK of full scale, then fades the first 2 ms in and the last 25 ms out, so neither end clicks
-when the game starts it again.
+to PEAK of full scale (default 0.89), then fades the first 2 ms in and the last 25 ms out, so
+neither end clicks when the game starts it again.
 """
 import sys
 import wave
@@ -15,9 +15,10 @@ PEAK = 0.89
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__.split("\n\n")[1])
     source, length, target = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    peak = float(sys.argv[4]) if len(sys.argv) == 5 else PEAK
     with wave.open(source, "rb") as wav:
         if wav.getsampwidth() != 2:
             sys.exit(f"{source}: expected 16-bit samples")
@@ -26,7 +27,7 @@ def main():
     samples = memoryview(bytearray(frames)).cast("h")
     samples = list(samples) + [0] * (length * channels - len(samples))
     top = max(1, max(abs(s) for s in samples))
-    samples = [int(s * PEAK * 32767 / top) for s in samples]
+    samples = [int(s * peak * 32767 / top) for s in samples]
     fade_in, fade_out = int(rate * FADE_IN_S), int(rate * FADE_OUT_S)
     for frame in range(fade_in):
         for c in range(channels):

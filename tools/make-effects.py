@@ -100,9 +100,13 @@ def bell(duration, freq, time_constant, partials=((1.0, 1.0), (2.76, 0.35), (5.4
     return out
 
 
-def finish(signal, peak, fade_in=0.002, fade_out=0.010):
-    """Removes DC, fades both ends to silence (no clicks) and scales to the given peak."""
+def finish(signal, peak, fade_in=0.002, fade_out=0.010, drive=0.0):
+    """Removes DC, fades both ends to silence (no clicks) and scales to the given peak. A drive
+    rounds the highest peaks off first (tanh), so a short sound is louder for the same peak."""
     signal = highpass(signal, 20.0)
+    if drive > 0:
+        top = max(abs(s) for s in signal) or 1.0
+        signal = [math.tanh(drive * s / top) for s in signal]
     n = len(signal)
     fi, fo = max(1, seconds(fade_in)), max(1, seconds(fade_out))
     for i in range(min(fi, n)):
@@ -114,8 +118,9 @@ def finish(signal, peak, fade_in=0.002, fade_out=0.010):
 
 
 # --- The effects ----------------------------------------------------------------------------
-# Peaks: the game plays most effects very quietly (volume 7 to 25 of 255), so they are mastered
-# close to full scale; the reload plays at full volume and stays a little lower.
+# Levels: the game plays most effects very quietly (volume 7 to 25 of 255), so those are mastered
+# close to full scale; the sounds played at full volume sit lower. Together with the music's
+# level they are set so that every effect stands out over the music (tools/sound-levels.py).
 
 
 def single_shot():
@@ -125,7 +130,7 @@ def single_shot():
     puff = shaped(lowpass(noise(d, 101), 3500), decay(d, 0.018, attack=0.001))
     thump = shaped(sweep(d, 160, 55), decay(d, 0.03))
     out = mix_into(mix_into(mix_into(silence(d), pew, 0, 0.45), puff, 0, 0.9), thump, 0, 0.7)
-    return finish(out, 0.95)
+    return finish(out, 0.85, drive=4.5)
 
 
 def spread_blast():
@@ -137,7 +142,7 @@ def spread_blast():
     out = silence(d)
     for voice, gain in ((burst, 1.0), (crack, 0.5), (boom, 1.1)):
         mix_into(out, voice, 0, gain)
-    return finish(out, 0.95, fade_out=0.04)
+    return finish(out, 0.5, fade_out=0.04)
 
 
 def reload():
@@ -151,7 +156,7 @@ def reload():
         mix_into(out, click, start, gain)
         mix_into(out, ring, start, 0.25 * gain)
         mix_into(out, body, start, 0.5 * gain)
-    return finish(out, 0.7, fade_out=0.03)
+    return finish(out, 0.5, drive=2.0, fade_out=0.03)
 
 
 def hit():
@@ -160,7 +165,7 @@ def hit():
     mix_into(out, shaped(sweep(0.07, 1318.5, 1318.5, "square"), decay(0.07, 0.05)), 0, 0.5)
     mix_into(out, shaped(sweep(0.25, 1975.5, 1975.5, "square"), decay(0.25, 0.07)), 0.06, 0.5)
     mix_into(out, bell(0.25, 3951.0, 0.05), 0.06, 0.2)
-    return finish(out, 0.95, fade_out=0.03)
+    return finish(out, 0.75, drive=1.5, fade_out=0.03)
 
 
 def cue_tick():
@@ -175,14 +180,14 @@ def cue_chime():
     out = silence(0.75)
     for i, freq in enumerate((1046.5, 1318.5, 1568.0, 2093.0)):
         mix_into(out, bell(0.75 - 0.07 * i, freq, 0.14), 0.07 * i, 0.6)
-    return finish(out, 0.95, fade_out=0.08)
+    return finish(out, 0.6, fade_out=0.08)
 
 
 def score_tick():
     """One counted point on the score table; ticks follow each other every 128 ms."""
     d = 0.07
     out = mix_into(silence(d), shaped(sweep(d, 2093.0, 2093.0, "square"), decay(d, 0.015)))
-    return finish(out, 0.9, fade_out=0.01)
+    return finish(out, 0.22, fade_out=0.01)
 
 
 def applause():
@@ -208,7 +213,7 @@ def applause():
             out[i] *= i / swell
         elif i > n - fall:
             out[i] *= ((n - i) / fall) ** 1.5
-    return finish(out, 0.9, fade_out=0.05)
+    return finish(out, 0.37, fade_out=0.05)
 
 
 EFFECTS = {

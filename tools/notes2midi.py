@@ -10,6 +10,7 @@ The notation (assets/music/*.txt):
     title Title music
     tempo 150                  quarter notes per minute
     meter 4/4                  every bar is checked against it
+    level -6                   dB the whole piece is turned down by (every track's volume)
     pattern groove             a named run of bars, to be played by tracks
       | kick+hat/8 hat/8 snare+hat/8 hat/8 kick+hat/8 kick+hat/8 snare+hat/8 hat/8 |
     end
@@ -88,6 +89,7 @@ class Piece:
         self.title = ""
         self.tempo = 120
         self.meter = (4, 4)
+        self.level = 0.0
         self.patterns = {}
         self.tracks = []  # (options, list of bars)
 
@@ -140,6 +142,8 @@ def parse(text):
                 elif words[0] == "meter":
                     beats, unit = words[1].split("/")
                     piece.meter = (int(beats), int(unit))
+                elif words[0] == "level":
+                    piece.level = float(words[1])
                 elif words[0] == "pattern":
                     block = ("pattern", words[1], [])
                 elif words[0] == "track":
@@ -210,14 +214,21 @@ def conductor(piece, end_tick):
     return track_chunk(events, end_tick)
 
 
+def channel_volume(volume, level):
+    """A track's volume (controller 7) turned by level dB. General MIDI synthesizers attenuate
+    by 40 * log10(volume / 127) dB, so a level multiplies it by 10 ** (level / 40)."""
+    return max(0, min(127, round(volume * 10 ** (level / 40))))
+
+
 def instrument(piece, options, bars, end_tick):
     channel = options["channel"] - 1
     drums = channel == 9
     events = [(0, 0, meta_text(0x03, options["name"]))]
     if not drums:
         events.append((0, 1, bytes([0xC0 | channel, options["program"]])))
+    controls = dict(options, volume=channel_volume(options["volume"], piece.level))
     for controller, key in ((7, "volume"), (10, "pan"), (91, "reverb"), (93, "chorus")):
-        events.append((0, 2, bytes([0xB0 | channel, controller, options[key]])))
+        events.append((0, 2, bytes([0xB0 | channel, controller, controls[key]])))
     whole = 4 * TICKS_PER_QUARTER
     tick = 0
     for number, bar in enumerate(bars, 1):

@@ -24,5 +24,6 @@ GAME_PACKAGES=(
     libsdl2-ttf-dev                      # text
     libpng-dev zlib1g-dev                # PNG pictures
     libfontconfig-dev fonts-dejavu-core  # the default sans-serif face
+    fonts-open-sans                      # the light face of the game's text
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
 )

@@ -106,6 +106,16 @@ class PieceTest(unittest.TestCase):
         # 2 bars of 4 quarters at 150: 8 x 0.4 s.
         self.assertEqual(n2m.parse(PIECE).length_samples(), 8 * 17640)
 
+    def test_level_turns_every_track_volume_down(self):
+        # 40 * log10 of the volume is the synthesizer's attenuation: -6 dB halves 100 to 71.
+        for level, want in (("", 100), ("level 0\n", 100), ("level -6\n", 71),
+                            ("level -200\n", 0), ("level 6\n", 127)):
+            with self.subTest(level=level):
+                body = f"tempo 120\n{level}track A volume 100\n  | c4/1 |\nend\n"
+                controls = [e for e in events_of(tracks_of(n2m.to_midi(n2m.parse(body)))[1])
+                            if e[1] & 0xF0 == 0xB0 and e[2][0] == 7]
+                self.assertEqual(controls, [(0, 0xB0, (7, want))])
+
     def test_structural_errors(self):
         base = "tempo 120\nmeter 4/4\n"
         cases = {

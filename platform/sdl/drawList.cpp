@@ -60,11 +60,12 @@ void drawList::triangle(const SDL_Vertex (&corners)[3]) {
 }
 
 void drawList::copy(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* src,
-                    const SDL_Rect& dest, double degrees, SDL_RendererFlip flip) {
+                    const SDL_Rect& dest, double degrees, SDL_RendererFlip flip, bool smooth) {
     command& c = add(op::copy);
     c.texture = texture;
     c.textureSerial = serialOf(texture);
     c.blend = blend;
+    c.smooth = smooth;
     c.wholeSource = src == nullptr;
     if (src != nullptr) {
         c.src = *src;
@@ -76,11 +77,12 @@ void drawList::copy(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* s
 
 void drawList::texturedGeometry(SDL_Texture* texture, SDL_BlendMode blend,
                                 const SDL_Vertex* vertices, int vertexCount, const int* indices,
-                                int indexCount) {
+                                int indexCount, bool smooth) {
     command& c = add(op::geometry);
     c.texture = texture;
     c.textureSerial = serialOf(texture);
     c.blend = blend;
+    c.smooth = smooth;
     c.first = static_cast<int>(vertices_.size());
     c.count = vertexCount;
     c.firstIndex = static_cast<int>(indices_.size());
@@ -97,6 +99,7 @@ void drawList::issue(SDL_Renderer* renderer, const command& c, bool clipped) con
         SDL_SetRenderDrawBlendMode(renderer, c.blend);
     } else {
         SDL_SetTextureBlendMode(c.texture, c.blend);
+        SDL_SetTextureScaleMode(c.texture, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     switch (c.what) {
         case op::clear:

@@ -24,11 +24,12 @@ class drawList {
     void outlineRect(SDL_Color color, const SDL_Rect& box);
     void lines(SDL_Color color, const SDL_Point* points, int count);
     void triangle(const SDL_Vertex (&corners)[3]);
-    // src nullptr copies the whole texture.
+    // src nullptr copies the whole texture. Smooth filters the texture's pixels where they are
+    // scaled or turned; otherwise each lands on whole pixels, unchanged.
     void copy(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* src, const SDL_Rect& dest,
-              double degrees = 0.0, SDL_RendererFlip flip = SDL_FLIP_NONE);
+              double degrees = 0.0, SDL_RendererFlip flip = SDL_FLIP_NONE, bool smooth = false);
     void texturedGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
-                          int vertexCount, const int* indices, int indexCount);
+                          int vertexCount, const int* indices, int indexCount, bool smooth = false);
 
     bool empty() const { return commands_.empty(); }
     // Issues every recorded call to the renderer, in order, and empties the list.
@@ -55,6 +56,7 @@ class drawList {
         double degrees;
         SDL_RendererFlip flip;
         bool wholeSource;
+        bool smooth;
         int first;  // into rects_, points_ or vertices_
         int count;
         int firstIndex;  // into indices_

@@ -22,6 +22,7 @@
 #include "platform/common/loadFailures.h"
 #include "platform/common/musicFile.h"
 #include "platform/platform.h"
+#include "platform/sdl/midiEnd.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -185,6 +186,7 @@ int play(const std::string& path, Mix_Music* next) {
     }
     music().current = next;
     music().currentPath = path;
+    sdlkit::pieceStarted(path);
     return 0;
 }
 
@@ -225,6 +227,7 @@ void openMusic() {
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
     // Set from code: SDL_mixer ignores the SDL_SOUNDFONTS variable unless forced.
     Mix_SetSoundFonts(soundFont);
+    startPieceClock();
 }
 
 void closeMusic() {
@@ -293,6 +296,7 @@ int MusicIsPlaying() {
         return 0;
     }
     sdlkit::pollMusic();
+    sdlkit::endPieceAfterItsLastNote();
     const auto& m = music();
     return !m.wanted.empty() || (m.current != nullptr && Mix_PlayingMusic() != 0) ? 1 : 0;
 }

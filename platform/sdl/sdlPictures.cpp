@@ -213,8 +213,10 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     const SDL_Rect dest{x - w / 2, y - h / 2, w, h};
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
+    // Scaled or turned, the picture is filtered smoothly; otherwise its pixels stay exact.
+    const bool smooth = w != pic->width || h != pic->height || degrees != 0.0;
     drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, degrees,
-                           flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+                           flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, smooth);
     return 0;
 }
 
@@ -240,7 +242,7 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
             return 0;
         }
         drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
-                               static_cast<SDL_RendererFlip>(flip));
+                               static_cast<SDL_RendererFlip>(flip), !unscaled);
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two
@@ -252,6 +254,6 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         texturedVertex(x4, y4, 0, 1),
         SDL_Vertex{{middleX, middleY}, {255, 255, 255, 255}, {0.5f, 0.5f}}};
     const int triangles[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-    drawn->recording->texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12);
+    drawn->recording->texturedGeometry(pic->texture, drawn->blend, corners, 5, triangles, 12, true);
     return 0;
 }

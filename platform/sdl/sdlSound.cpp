@@ -4,12 +4,14 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "platform/common/handleTable.h"
 #include "platform/common/loadFailures.h"
 #include "platform/platform.h"
+#include "platform/sdl/mixLimiter.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
@@ -31,6 +33,7 @@ struct sound {
 struct soundTable {
     kit::handleTable<sound> byHandle;
     std::vector<bool> channelTaken;  // by mixer channel number
+    int headroom = 1;  // channels play at 1 / headroom of their volume; the limiter makes it up
 };
 
 soundTable& sounds() {
@@ -70,6 +73,34 @@ std::vector<int> takeChannels(int count) {
     return mine;
 }
 
+struct limiterStage {
+    sdlkit::mixLimiter limiter;
+    int channels = stereo;
+    int rate = sampleRate;
+};
+
+// Runs on the audio thread, after every channel and the music have been summed.
+void limitMix(int /*channel*/, void* stream, int bytes, void* stage) {
+    auto* s = static_cast<limiterStage*>(stage);
+    s->limiter.run(static_cast<std::int16_t*>(stream),
+                   bytes / static_cast<int>(sizeof(std::int16_t)) / s->channels, s->channels,
+                   s->rate);
+}
+
+// Mixes everything with headroom and puts the limiter last; without 16-bit output (which the
+// mixer asks for) the sum is left as the mixer makes it, at full level.
+void addLimiter() {
+    static limiterStage stage;
+    Uint16 format = 0;
+    const bool sixteenBit =
+        Mix_QuerySpec(&stage.rate, &format, &stage.channels) != 0 && format == AUDIO_S16SYS;
+    stage.limiter = sdlkit::mixLimiter{};
+    const bool limited =
+        sixteenBit && Mix_RegisterEffect(MIX_CHANNEL_POST, limitMix, nullptr, &stage) != 0;
+    sounds().headroom = limited ? sdlkit::mixHeadroom : 1;
+    Mix_VolumeMusic(MIX_MAX_VOLUME / sounds().headroom);
+}
+
 void freeSound(sound& s) {
     for (int ch : s.channels) {
         Mix_HaltChannel(ch);
@@ -101,6 +132,7 @@ void openAudio() {
     if (audioUp) {
         Mix_AllocateChannels(0);  // the sounds take their own channels as they load
         sounds().channelTaken.clear();
+        addLimiter();
         openMusic();
     }
 }
@@ -162,7 +194,8 @@ int StartSound(int handle, int /*type*/, int /*fromStart*/) {
     }
     const int channel = s->channels[s->next];
     s->next = (s->next + 1) % static_cast<int>(s->channels.size());
-    Mix_Volume(channel, s->mixVolume);
+    const int headroom = sounds().headroom;
+    Mix_Volume(channel, (s->mixVolume + headroom - 1) / headroom);
     return Mix_PlayChannel(channel, s->chunk, 0) == -1 ? -1 : 0;
 }
 

@@ -31,6 +31,8 @@ int mixerVolume(int volume);
 
 // The cell height in pixels of a font handle, or -1.
 int fontCellHeight(int font);
+// The family and style of a font handle's light face ("Open Sans Light"), or "".
+std::string fontFaceName(int font);
 
 // True while a music file is being loaded off the main thread (until the main thread takes it in).
 bool musicLoading();

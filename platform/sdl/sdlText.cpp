@@ -17,11 +17,13 @@ using sdlkit::state;
 
 namespace {
 
-// The light face is what the game asks for (weight 300); Debian's DejaVu has ExtraLight (200)
-// as its lightest, which fontconfig gives for this pattern. It lacks some signs (the infinity
-// sign among them), so each font also keeps the regular face for strings the light one cannot
-// show.
-constexpr const char* lightPattern = "sans-serif:weight=light";
+// The light face is what the game asks for (weight 300): Open Sans Light (fonts-open-sans, which
+// ./play installs), whose digits stay open and even when drawn large. Without it, fontconfig's
+// lightest sans-serif, which may be thinner (DejaVu's is ExtraLight, 200). Each font also keeps
+// the regular sans-serif face for strings with signs the light face lacks.
+constexpr const char* lightFamily = "Open Sans";
+constexpr const char* lightPattern = "Open Sans:weight=light";
+constexpr const char* anyLightPattern = "sans-serif:weight=light";
 constexpr const char* regularPattern = "sans-serif";
 
 struct font {
@@ -45,8 +47,9 @@ sdlkit::textCache& cache() {
     return *texts;
 }
 
-// The file that fontconfig picks for a pattern, or "" when it has none.
-std::string matchFontFile(const char* pattern) {
+// The file that fontconfig picks for a pattern, or "" when it has none; with a family, "" also
+// when fontconfig can only offer another family in its place.
+std::string matchFontFile(const char* pattern, const char* family = nullptr) {
     if (!FcInit()) {
         return "";
     }
@@ -60,7 +63,13 @@ std::string matchFontFile(const char* pattern) {
     FcPattern* match = FcFontMatch(nullptr, wanted, &result);
     std::string path;
     FcChar8* file = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    FcChar8* matched = nullptr;
+    const bool familyFits =
+        family == nullptr ||
+        (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+         std::string(reinterpret_cast<const char*>(matched)) == family);
+    if (familyFits && match != nullptr &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         path = reinterpret_cast<const char*>(file);
     }
     if (match != nullptr) {
@@ -71,7 +80,10 @@ std::string matchFontFile(const char* pattern) {
 }
 
 const std::string& faceFile(bool light) {
-    static const std::string lightFile = matchFontFile(lightPattern);
+    static const std::string lightFile = [] {
+        const std::string chosen = matchFontFile(lightPattern, lightFamily);
+        return chosen.empty() ? matchFontFile(anyLightPattern) : chosen;
+    }();
     static const std::string regularFile = matchFontFile(regularPattern);
     return light ? lightFile : regularFile;
 }
@@ -163,6 +175,16 @@ void dropStaleText() {
 int fontCellHeight(int handle) {
     const font* f = fonts().byHandle.find(handle);
     return f == nullptr ? -1 : TTF_FontHeight(f->light);
+}
+
+std::string fontFaceName(int handle) {
+    const font* f = fonts().byHandle.find(handle);
+    if (f == nullptr) {
+        return "";
+    }
+    const char* family = TTF_FontFaceFamilyName(f->light);
+    const char* style = TTF_FontFaceStyleName(f->light);
+    return std::string(family ? family : "") + " " + (style ? style : "");
 }
 
 }  // namespace sdlkit

@@ -11,7 +11,7 @@ source "$here/../e2e/e2eCommon.bash"
 
 # The runtime packages the game needs, and names no package of the build may match.
 wanted=(libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libfontconfig1
-    libfluidsynth3 timgm6mb-soundfont fonts-dejavu-core)
+    libfluidsynth3 timgm6mb-soundfont fonts-dejavu-core fonts-open-sans)
 unwanted='(-dev|cmake|g\+\+|pkg-config|gtest|googletest)'
 
 # Inside the display: the installed game from an empty folder, its title, Escape.

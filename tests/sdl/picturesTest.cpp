@@ -94,17 +94,45 @@ TEST_F(picturesTest, APictureReleasedAfterDrawingStaysOnTheFrame) {
 
 TEST_F(picturesTest, TurnedClockwiseAndScaledAboutItsCentre) {
     // 4 x 2, red left half, green right half; twice as large and a quarter turn clockwise it
-    // stands 4 wide and 8 high around (400, 300), red on top.
+    // stands 4 wide and 8 high around (400, 300), red on top (smoothly filtered, the two
+    // colours blend in the two rows where they meet).
     const int image = load(4, 2, {red, red, green, green, red, red, green, green});
     DrawImageCentered(400, 300, 2.0, std::numbers::pi / 2, image, 1, 0);
     for (int x = 398; x < 402; ++x) {
-        for (int y = 296; y < 300; ++y) {
+        for (int y = 296; y < 299; ++y) {
             EXPECT_EQ(pixel(x, y), red) << x << "," << y;
-            EXPECT_EQ(pixel(x, y + 4), green) << x << "," << y + 4;
+            EXPECT_EQ(pixel(x, y + 5), green) << x << "," << y + 5;
         }
     }
     for (auto [x, y] : {std::pair{397, 300}, {402, 300}, {400, 295}, {400, 304}}) {
         EXPECT_EQ(pixel(x, y), black) << x << "," << y;
+    }
+}
+
+// A picture drawn at its own size and unturned keeps its exact pixels; scaled or turned it is
+// filtered smoothly, so a count-down numeral at five times its size has soft edges, not steps.
+TEST_F(picturesTest, ScaledOrTurnedPicturesAreFilteredSmoothly) {
+    std::vector<std::uint32_t> checks;
+    for (int i = 0; i < 64; ++i) {
+        checks.push_back((i % 8 + i / 8) % 2 == 0 ? red : green);
+    }
+    const int image = load(8, 8, checks);
+    const struct {
+        double scale, angle;
+        bool smooth;
+    } table[] = {{1.0, 0.0, false},
+                 {5.0, 0.0, true},
+                 {0.6, 0.0, true},
+                 {1.0, 0.5, true},
+                 {2.0, std::numbers::pi, true}};
+    for (const auto& e : table) {
+        ClearFrame();
+        DrawImageCentered(400, 300, e.scale, e.angle, image, 1, 0);
+        int blended = 0;
+        for (std::uint32_t p : screen()) {
+            blended += p != red && p != green && p != black ? 1 : 0;
+        }
+        EXPECT_EQ(blended > 0, e.smooth) << e.scale << " " << e.angle << ": " << blended;
     }
 }
 
@@ -155,7 +183,13 @@ TEST_F(picturesTest, FourCornersStretchOverTheWholeScreen) {
 // Corners along the screen's axes are drawn as a copy, any others through triangles: each must
 // cover exactly the place the corners give, mirrored or turned as they say.
 TEST_F(picturesTest, FourCornersPlaceStretchMirrorAndTurnThePicture) {
-    const int image = load(2, 1, {red, green});
+    // 8 x 2, red left half, green right half: stretched, each pixel spans 25 screen pixels, and
+    // the smooth filter blends the two colours only near the middle.
+    std::vector<std::uint32_t> halves;
+    for (int i = 0; i < 16; ++i) {
+        halves.push_back(i % 8 < 4 ? red : green);
+    }
+    const int image = load(8, 2, halves);
     DrawRectangle(0, 0, 800, 600, RGBColor(255, 255, 255), 1);
     DrawImageFourCorners(100, 50, 300, 50, 300, 150, 100, 150, image, 1);    // stretched
     DrawImageFourCorners(700, 50, 500, 50, 500, 150, 700, 150, image, 1);    // mirrored
@@ -163,7 +197,7 @@ TEST_F(picturesTest, FourCornersPlaceStretchMirrorAndTurnThePicture) {
     const struct {
         int x, y;
         std::uint32_t expected;
-    } checks[] = {{99, 100, white},  {100, 50, red},    {199, 149, red},   {200, 100, green},
+    } checks[] = {{99, 100, white},  {100, 50, red},    {180, 149, red},   {220, 100, green},
                   {299, 149, green}, {300, 100, white}, {100, 150, white}, {699, 100, red},
                   {500, 100, green}, {499, 100, white}, {600, 150, white}, {350, 320, red},
                   {350, 480, green}, {350, 290, white}, {410, 400, white}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/mixLimiter.h"
 #include "tests/sdl/sdlFixture.h"
 #include "tests/support/wavWriter.h"
 
@@ -35,16 +36,30 @@ class diskAudioTest : public ::testing::Test {
     }
 
     // Plays the tone at a volume to its end, closes the device and gives the loudest sample.
-    int loudestSampleAt(int volume) {
-        const int tone = LoadSoundFile(dir.file("tone.wav").c_str(), 3, -1);
-        EXPECT_NE(tone, -1);
-        SetSoundVolume(volume, tone);
-        EXPECT_EQ(StartSound(tone, 1, 1), 0);
-        EXPECT_EQ(SoundIsPlaying(tone), 1);
-        for (int waited = 0; SoundIsPlaying(tone) == 1 && waited < 5000; waited += 10) {
-            WaitMs(10);
+    int loudestSampleAt(int volume) { return loudestSampleOf(1, 1, volume); }
+
+    // Loads the tone as `sounds` sounds, starts each `plays` times at once (three buffers
+    // each, so up to three plays sound in step), lets them end, closes the device and gives
+    // the loudest sample of the mix.
+    int loudestSampleOf(int soundCount, int plays, int volume) {
+        std::vector<int> tones;
+        for (int i = 0; i < soundCount; ++i) {
+            tones.push_back(LoadSoundFile(dir.file("tone.wav").c_str(), 3, -1));
+            EXPECT_NE(tones.back(), -1);
+            SetSoundVolume(volume, tones.back());
         }
-        EXPECT_EQ(SoundIsPlaying(tone), 0);
+        for (int tone : tones) {
+            for (int i = 0; i < plays; ++i) {
+                EXPECT_EQ(StartSound(tone, 1, 1), 0);
+            }
+            EXPECT_EQ(SoundIsPlaying(tone), 1);
+        }
+        for (int tone : tones) {
+            for (int waited = 0; SoundIsPlaying(tone) == 1 && waited < 5000; waited += 10) {
+                WaitMs(10);
+            }
+            EXPECT_EQ(SoundIsPlaying(tone), 0);
+        }
         PlatformEnd();
         std::ifstream in(output, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -68,6 +83,34 @@ TEST_F(diskAudioTest, APlayedSoundLandsInTheMixedOutput) {
 
 TEST_F(diskAudioTest, VolumeZeroIsSilent) {
     EXPECT_EQ(loudestSampleAt(0), 0);
+}
+
+// The mixer sums its channels with headroom and a limiter makes the level up: a single play
+// keeps its exact level, and plays that add up past full scale are held under it rather than
+// clipped (the tone's amplitude is 12000; a spread shot starts one sound nine times at once).
+TEST_F(diskAudioTest, LoudMomentsStayUnderFullScaleAndSinglePlaysKeepTheirLevel) {
+    struct entry {
+        const char* moment;
+        int sounds, plays, volume;
+        int least, most;  // the loudest sample of the mix lies in least..most
+    };
+    const entry table[] = {
+        {"one play", 1, 1, 255, 11990, 12000},
+        {"three plays in step: 36000", 1, 9, 255, 27000, sdlkit::limiterCeiling},
+        {"nine plays in step: 108000", 3, 3, 255, 27000, sdlkit::limiterCeiling},
+        {"three quiet plays in step", 1, 3, 25, 11000, 11300},
+    };
+    int run = 0;
+    for (const entry& e : table) {
+        if (run++ > 0) {
+            output = dir.file("mixed" + std::to_string(run) + ".raw");
+            setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+            ASSERT_EQ(PlatformInit(), 0);
+        }
+        const int loudest = loudestSampleOf(e.sounds, e.plays, e.volume);
+        EXPECT_GE(loudest, e.least) << e.moment;
+        EXPECT_LE(loudest, e.most) << e.moment;
+    }
 }
 
 TEST(soundVolume, PowerRatioBecomesMixerAmplitude) {

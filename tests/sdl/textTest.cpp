@@ -25,6 +25,13 @@ TEST_F(textTest, FontCellIsAsHighAsAsked) {
     }
 }
 
+// The game asks for weight 300: a true Light face, not the ExtraLight (200) of some families,
+// which is too thin to read on the side panel.
+TEST_F(textTest, TheFaceIsATrueLight) {
+    const int font = newFont(80);
+    EXPECT_EQ(sdlkit::fontFaceName(font), "Open Sans Light");
+}
+
 TEST_F(textTest, TheFontAfterMaxFontsFailsUntilOneIsReleased) {
     std::vector<int> fonts;
     for (int i = 0; i < MaxFonts; ++i) {
