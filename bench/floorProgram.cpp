@@ -1,9 +1,15 @@
-// The floor of the pacing benchmark: a bare SDL2 program that only clears and presents an
-// 800 x 600 window every 16 ms, paced the way a careful game would be. Runs until killed or
-// for the number of frames given as its argument.
+// The floors of the pacing benchmark: bare SDL2 programs that only clear and present a window
+// every 16 ms. "careful" paces the way a careful game would (sleeping in 1 ms steps, then
+// spinning); "plain" sleeps to each deadline with clock_nanosleep and never spins.
+// Usage: floorProgram <frames, -1 for ever> <careful|plain> [renderer] [full]
+// The renderer is SDL's driver name ("software" is drawn the way the game's kit draws on a
+// machine without a GPU), or "default" for whatever SDL chooses with no hints at all, as a
+// plain SDL2 program gets; "full" opens a desktop full-screen window.
 #include <SDL2/SDL.h>
+#include <time.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -12,7 +18,7 @@ double nowMs() {
 }
 
 // Sleeps while a sleep cannot overshoot the deadline, then spins the rest.
-void waitUntil(double deadline) {
+void waitCarefully(double deadline) {
     while (deadline - nowMs() > 2.0) {
         SDL_Delay(1);
     }
@@ -20,23 +26,48 @@ void waitUntil(double deadline) {
     }
 }
 
+constexpr long frameNs = 16000000L;
+constexpr long nsPerSecond = 1000000000L;
+
+// The next deadline on a fixed 16 ms grid, slept to as one absolute sleep.
+void waitPlainly(timespec& deadline) {
+    deadline.tv_nsec += frameNs;
+    if (deadline.tv_nsec >= nsPerSecond) {
+        deadline.tv_nsec -= nsPerSecond;
+        ++deadline.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+SDL_Renderer* openWindow(const char* driver, bool full, SDL_Window*& window) {
+    if (std::strcmp(driver, "default") != 0) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        // Where the game's kit draws with the software renderer: the window's own image.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    window = SDL_CreateWindow("Floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
+                              full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : -1;
-    // Drawn the way the game's kit draws, so that only the game's own work is between them.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return 1;
-    }
-    SDL_Window* window =
-        SDL_CreateWindow("Floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    const bool plain = argc > 2 && std::strcmp(argv[2], "plain") == 0;
+    const char* driver = argc > 3 ? argv[3] : "software";
+    const bool full = argc > 4 && std::strcmp(argv[4], "full") == 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = openWindow(driver, full, window);
     if (!renderer) {
         return 1;
     }
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
     bool running = true;
     for (long frame = 0; running && frame != frames; ++frame) {
         const double start = nowMs();
@@ -47,7 +78,11 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
-        waitUntil(start + 16.0);
+        if (plain) {
+            waitPlainly(deadline);
+        } else {
+            waitCarefully(start + 16.0);
+        }
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -15,18 +15,32 @@
 #include "platform/platform.h"
 #ifdef ZUVELO_BENCH_HEADLESS
 #include "platform/headless/headless.h"
+#else
+#include "platform/sdl/sdlTestAccess.h"
 #endif
 
 namespace {
 
 constexpr int warmUpFrames = 60;  // text caches fill, pictures reach the renderer
 
-void runFrames(benchmark::State& state, std::unique_ptr<bench::sceneFrame> scene) {
+// The SDL kit redraws only what changed since the last frame shown; measured whole, a frame
+// costs what it does after anything that changes the window.
+void drawWhole() {
+#ifndef ZUVELO_BENCH_HEADLESS
+    sdlkit::drawNextFrameWhole();
+#endif
+}
+
+void runFrames(benchmark::State& state, std::unique_ptr<bench::sceneFrame> scene,
+               bool whole = false) {
     for (int i = 0; i < warmUpFrames; ++i) {
         scene->frame();
     }
     std::vector<double> micros;
     for (auto _ : state) {
+        if (whole) {
+            drawWhole();
+        }
         const auto start = std::chrono::steady_clock::now();
         scene->frame();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -52,9 +66,24 @@ void scoreFrame(benchmark::State& state) {
     runFrames(state, bench::makeScoreFrame());
 }
 
+void titleFrameWhole(benchmark::State& state) {
+    runFrames(state, bench::makeTitleFrame(), true);
+}
+
+void gameFrameWhole(benchmark::State& state) {
+    runFrames(state, bench::makeGameFrame(), true);
+}
+
+void scoreFrameWhole(benchmark::State& state) {
+    runFrames(state, bench::makeScoreFrame(), true);
+}
+
 BENCHMARK(titleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(gameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(scoreFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(titleFrameWhole)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(gameFrameWhole)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(scoreFrameWhole)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

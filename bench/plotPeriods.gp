@@ -1,4 +1,4 @@
-# The distribution of frame periods, game beside floor, from bench/report.py's periods.txt, each
+# The distribution of frame periods, game beside the plain floor, from bench/report.py's periods.txt, each
 # as a share of its own frames (the game's run is longer than the floor's).
 # Usage: gnuplot -e "periods='periods.txt'; output='frame-periods.png'" plotPeriods.gp
 stats periods index 0 using 1 nooutput
@@ -20,6 +20,6 @@ bin(x) = binwidth * floor(x / binwidth) + binwidth / 2
 set boxwidth binwidth
 set style fill transparent solid 0.5 noborder
 plot periods index 0 using (bin($1)):(1.0 / floorFrames) smooth frequency with boxes \
-         lc rgb "#3070c0" title sprintf("floor, bare SDL2 (%d frames)", floorFrames), \
+         lc rgb "#3070c0" title sprintf("plain floor, bare SDL2 (%d frames)", floorFrames), \
      periods index 1 using (bin($1)):(1.0 / gameFrames) smooth frequency with boxes \
          lc rgb "#d04020" title sprintf("Zuvelo, game scene (%d frames)", gameFrames)

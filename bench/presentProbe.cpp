@@ -1,6 +1,7 @@
 // A probe preloaded in front of libSDL2 (LD_PRELOAD) that watches an unmodified program: it
 // times every SDL_RenderPresent, every read of the mouse position and of the millisecond clock,
-// every music start and every PNG picture load, and at exit writes them, with the peak resident
+// every music start and every PNG picture load, how late every sleep to a deadline woke, and at
+// exit writes them, with the peak resident
 // memory, to the file named by PRESENT_PROBE_OUT. Times are milliseconds of CLOCK_MONOTONIC
 // (Python's time.monotonic).
 #include <dlfcn.h>
@@ -42,7 +43,8 @@ long peakResidentKb() {
 }
 
 // One line of the output: a kind letter and a time. P present, M mouse position read, S music
-// start, I picture load, T millisecond clock read.
+// start, I picture load, T millisecond clock read; W how late a sleep to a deadline woke (its
+// value is the lateness, not a time).
 struct event {
     char kind;
     double ms;
@@ -52,10 +54,10 @@ struct probe {
     std::mutex lock;
     std::vector<event> events;
     probe() { events.reserve(1 << 18); }
-    void note(char kind) {
-        const double now = monotonicMs();
+    void note(char kind) { noteValue(kind, monotonicMs()); }
+    void noteValue(char kind, double value) {
         std::lock_guard<std::mutex> hold(lock);
-        events.push_back({kind, now});
+        events.push_back({kind, value});
     }
     ~probe() {
         const char* path = std::getenv("PRESENT_PROBE_OUT");
@@ -122,4 +124,16 @@ extern "C" int png_image_begin_read_from_stdio(png_image* image, std::FILE* file
     static auto next = real<int (*)(png_image*, std::FILE*)>("png_image_begin_read_from_stdio");
     theProbe().note('I');
     return next(image, file);
+}
+
+// Both the game's wait and the plain floor sleep to an absolute deadline on this clock.
+extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request,
+                               timespec* remain) {
+    static auto next = real<int (*)(clockid_t, int, const timespec*, timespec*)>("clock_nanosleep");
+    const int result = next(clock, flags, request, remain);
+    if (result == 0 && (flags & TIMER_ABSTIME) != 0 && clock == CLOCK_MONOTONIC) {
+        const double asked = request->tv_sec * 1000.0 + request->tv_nsec / 1e6;
+        theProbe().noteValue('W', monotonicMs() - asked);
+    }
+    return result;
 }

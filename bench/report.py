@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Turns the measurements of bench/run into one table with the floor beside the game, and the
-frame periods into a file for the plot. Usage: report.py <out dir>"""
+"""Turns the measurements of bench/run into tables, the two floors beside the game and each
+renderer beside the plain floor, and the frame periods into a file for the plot.
+Usage: report.py <out dir>"""
 import json
 import os
 import sys
@@ -81,57 +82,94 @@ def frame_costs():
     return rows
 
 
-def main():
-    data = json.load(open(os.path.join(out_dir, "pacing.json")))
-    floor, game = data["floor"], data["game"]
-    fp, gp = periods(floor["presents"], floor["steady"]), periods(game["presents"], game["steady"])
+def lateness(run):
+    wakes = run.get("wakes", [])
+    return [ms(percentile(wakes, q)) for q in (.5, .99)] + [ms(max(wakes))] if wakes else ["-"] * 3
+
+
+def ms(v):
+    return f"{v:.3f}"
+
+
+def pacing_table(floor, plain, game):
+    fp, pp, gp = (periods(r["presents"], r["steady"]) for r in (floor, plain, game))
     with open(os.path.join(out_dir, "periods.txt"), "w") as f:
-        for name, values in (("floor", fp), ("game", gp)):
+        for name, values in (("floor", pp), ("game", gp)):
             f.write(f"# {name}\n" + "".join(f"{v:.4f}\n" for v in values) + "\n\n")
-    lat = latencies(game["presents"], game["mouse"])
-    changes = scene_changes(game["pictures"])[1:]  # the first burst is start-up
-    inside = inside_scenes(game["presents"], changes)
-    row = "| {:<44} | {:>10} | {:>10} | {:<22} |"
-    print(row.format("figure", "floor", "game", "target"))
-    print(row.format("-" * 44, "-" * 10, "-" * 10, "-" * 22))
-    line = lambda name, f, g, target: print(row.format(name, f, g, target))
-    ms = lambda v: f"{v:.3f}"
-    line("frames measured (steady part)", len(fp), len(gp), ">= 1000")
-    line("frame period p50 (ms)", ms(percentile(fp, .5)), ms(percentile(gp, .5)), "16.00 +- 0.05")
-    line("frame period p99 (ms)", ms(percentile(fp, .99)), ms(percentile(gp, .99)),
-         f"<= {percentile(fp, .99) + 0.5:.3f} (floor + 0.5)")
-    line("frame period max (ms)", ms(max(fp)), ms(max(gp)), "")
+    row = "| {:<44} | {:>9} | {:>9} | {:>9} | {:<24} |"
+    line = lambda name, f, p, g, target="": print(row.format(name, f, p, g, target))
+    line("figure", "careful", "plain", "game", "target")  # the two floors, then the game
+    line("-" * 44, "-" * 9, "-" * 9, "-" * 9, "-" * 24)
+    line("frames measured (steady part)", len(fp), len(pp), len(gp), ">= 1000")
+    line("frame period p50 (ms)", *(ms(percentile(v, .5)) for v in (fp, pp, gp)), "16.00 +- 0.05")
+    line("frame period p99 (ms)", *(ms(percentile(v, .99)) for v in (fp, pp, gp)),
+         f"<= {percentile(pp, .99) + 0.5:.3f} (plain + 0.5)")
+    line("frame period max (ms)", *(ms(max(v)) for v in (fp, pp, gp)))
     # The game's own pacing, apart from how long each frame then takes to show.
     sp = periods(frame_starts(game["presents"], game.get("clock", [])), game["steady"])
     if sp:
-        line("frame start to frame start p50 (ms)", "-", ms(percentile(sp, .5)), "")
-        line("frame start to frame start p99 (ms)", "-", ms(percentile(sp, .99)), "")
-    line("CPU (% of one core)", f"{100 * floor['cpu']:.1f}", f"{100 * game['cpu']:.1f}",
-         f"<= {150 * floor['cpu']:.1f} (1.5 x floor)")
-    line("exec to first frame (ms)", ms(floor["start_ms"]), ms(game["start_ms"]), "< 250")
-    line("peak resident memory (MB)", f"{floor['peak_kb'] / 1024:.1f}",
-         f"{game['peak_kb'] / 1024:.1f}", "< 80")
-    line("mouse read to present p50 (ms)", "-", ms(percentile(lat, .5)), "<= 2")
-    line("mouse read to present p99 (ms)", "-", ms(percentile(lat, .99)), "<= 4")
-    line("longest frame inside a scene, whole loop (ms)", "-", ms(max(inside)), "<= 20")
+        line("frame start to frame start p50 (ms)", "-", "-", ms(percentile(sp, .5)))
+        line("frame start to frame start p99 (ms)", "-", "-", ms(percentile(sp, .99)))
+    for name, f, p, g in zip(("p50", "p99", "max"), lateness(floor), lateness(plain),
+                             lateness(game)):
+        line(f"waking lateness {name} (ms)", f, p, g)
+    pct = lambda r, key="cpu": f"{100 * r[key]:.1f}"
+    line("CPU on the title (% of one core)", "-", pct(plain), pct(game, "title_cpu"),
+         f"<= {150 * plain['cpu']:.1f} (1.5 x plain)")
+    line("CPU in the game, firing (% of one core)", pct(floor), pct(plain), pct(game),
+         f"<= {200 * plain['cpu']:.1f} (2 x plain)")
+    line("exec to first frame (ms)", *(ms(r["start_ms"]) for r in (floor, plain, game)),
+         f"<= {floor['start_ms'] + 60:.0f} (careful + 60)")
+    line("peak resident memory (MB)", *(f"{r['peak_kb'] / 1024:.1f}" for r in (floor, plain, game)),
+         "<= 40")
+    lat = latencies(game["presents"], game["mouse"])
+    line("mouse read to present p50 (ms)", "-", "-", ms(percentile(lat, .5)), "<= 2")
+    line("mouse read to present p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 4")
+    changes = scene_changes(game["pictures"])[1:]  # the first burst is start-up
+    line("longest frame inside a scene, whole loop (ms)", "-", "-",
+         ms(max(inside_scenes(game["presents"], changes))), "<= 20")
     at = lambda t: f"{(t - game['presents'][0]) / 1000:.1f} s"
     for t in changes:
-        line(f"scene change @{at(t)}: the frame across it", "-", ms(across(game["presents"], t)),
-             "(set-up; see the doc)")
-        line(f"scene change @{at(t)}: longest other +-1 s", "-",
+        line(f"scene change @{at(t)}: the frame across it", "-", "-",
+             ms(across(game["presents"], t)), "(set-up; see the doc)")
+        line(f"scene change @{at(t)}: longest other +-1 s", "-", "-",
              ms(longest_around(game["presents"], t, changes)), "<= 20")
     for t in game["music"]:
-        line(f"music start @{at(t)}: longest frame +-1 s", "-",
+        line(f"music start @{at(t)}: longest frame +-1 s", "-", "-",
              ms(longest_around(game["presents"], t, changes)), "<= 20")
+
+
+def renderer_table(renderers):
+    """Each renderer and window size: the plain floor drawn the same way beside the game."""
+    row = "| {:<22} | {:>11} | {:>16} | {:>16} | {:>9} | {:>15} |"
+    print(row.format("renderer, window", "plain CPU %", "title CPU % (x)", "game CPU % (x)",
+                     "game p50", "p99 game/plain"))
+    print(row.format("-" * 22, "-" * 11, "-" * 16, "-" * 16, "-" * 9, "-" * 15))
+    for r in renderers:
+        p, g = r["plain"], r["game"]
+        pp, gp = periods(p["presents"], p["steady"]), periods(g["presents"], g["steady"])
+        times = lambda cpu: f"{100 * cpu:.1f} ({cpu / p['cpu']:.2f})"
+        size = "1920 x 1080" if r["full"] else "800 x 600"
+        print(row.format(f"{r['driver']}, {size}", f"{100 * p['cpu']:.1f}", times(g["title_cpu"]),
+                         times(g["cpu"]), ms(percentile(gp, .5)),
+                         f"{percentile(gp, .99):.2f} / {percentile(pp, .99):.2f}"))
+
+
+def main():
+    data = json.load(open(os.path.join(out_dir, "pacing.json")))
+    pacing_table(data["floor"], data["plain"], data["game"])
+    print()
+    renderer_table(data["renderers"])
     print()
     costs = frame_costs()
     if costs:
-        print(row.format("frame cost, mean (p99) in us", "headless", "SDL sw", ""))
-        print(row.format("-" * 44, "-" * 10, "-" * 10, "-" * 22))
+        row = "| {:<44} | {:>10} | {:>10} |"
+        print(row.format("frame cost, mean (p99) in us", "headless", "SDL sw"))
+        print(row.format("-" * 44, "-" * 10, "-" * 10))
         for name, kits in costs.items():
             cell = lambda k: (f"{kits[k]['real_time']:.0f} ({kits[k]['p99_us']:.0f})" if k in kits else "-")
-            line(name, cell("headless"), cell("sdl"), "")
-    print(f"\nexit status of the game: {game['status']}")
+            print(row.format(name, cell("headless"), cell("sdl")))
+    print(f"\nexit status of the game: {data['game']['status']}")
 
 
 main()

@@ -19,7 +19,7 @@ ensure_packages() {
 # What building and running the game needs.
 GAME_PACKAGES=(
     g++ cmake make pkg-config            # the compiler and build
-    libsdl2-dev libx11-dev               # window, drawing, input, timer; the window's real size
+    libsdl2-dev libx11-dev               # window, drawing, input, timer; the X server asked
     libsdl2-mixer-dev libfluidsynth3     # sound effects, MP3 and MIDI music
     libsdl2-ttf-dev                      # text
     libpng-dev zlib1g-dev                # PNG pictures

@@ -2,6 +2,24 @@
 #include "platform/sdl/drawList.h"
 
 namespace sdlkit {
+namespace {
+
+// A number for each texture, kept in the texture itself: a texture made after another was
+// freed may take its address, and must not pass for it when frames are compared.
+std::uintptr_t serialOf(SDL_Texture* texture) {
+    if (texture == nullptr) {
+        return 0;
+    }
+    void* serial = SDL_GetTextureUserData(texture);
+    if (serial == nullptr) {
+        static std::uintptr_t next = 0;
+        serial = reinterpret_cast<void*>(++next);
+        SDL_SetTextureUserData(texture, serial);
+    }
+    return reinterpret_cast<std::uintptr_t>(serial);
+}
+
+}  // namespace
 
 drawList::command& drawList::add(op what) {
     command& c = commands_.emplace_back();  // zeroed: no texture, SDL_BLENDMODE_NONE
@@ -45,6 +63,7 @@ void drawList::copy(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* s
                     const SDL_Rect& dest, double degrees, SDL_RendererFlip flip, bool smooth) {
     command& c = add(op::copy);
     c.texture = texture;
+    c.textureSerial = serialOf(texture);
     c.blend = blend;
     c.smooth = smooth;
     c.wholeSource = src == nullptr;
@@ -61,6 +80,7 @@ void drawList::texturedGeometry(SDL_Texture* texture, SDL_BlendMode blend,
                                 int indexCount, bool smooth) {
     command& c = add(op::geometry);
     c.texture = texture;
+    c.textureSerial = serialOf(texture);
     c.blend = blend;
     c.smooth = smooth;
     c.first = static_cast<int>(vertices_.size());
@@ -73,7 +93,7 @@ void drawList::texturedGeometry(SDL_Texture* texture, SDL_BlendMode blend,
     }
 }
 
-void drawList::issue(SDL_Renderer* renderer, const command& c) const {
+void drawList::issue(SDL_Renderer* renderer, const command& c, bool clipped) const {
     if (c.texture == nullptr) {
         SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
         SDL_SetRenderDrawBlendMode(renderer, c.blend);
@@ -83,7 +103,11 @@ void drawList::issue(SDL_Renderer* renderer, const command& c) const {
     }
     switch (c.what) {
         case op::clear:
-            SDL_RenderClear(renderer);
+            if (clipped) {
+                SDL_RenderFillRect(renderer, nullptr);  // a clear would ignore the clip
+            } else {
+                SDL_RenderClear(renderer);
+            }
             break;
         case op::fillRects:
             SDL_RenderFillRects(renderer, &rects_[c.first], c.count);
@@ -112,17 +136,24 @@ void drawList::issue(SDL_Renderer* renderer, const command& c) const {
 
 void drawList::replay(SDL_Renderer* renderer) {
     for (const command& c : commands_) {
-        issue(renderer, c);
+        issue(renderer, c, false);
     }
-    discard();
+    now_.clear();
+    lastKept_ = false;  // part of a frame: the next one is drawn whole
 }
 
 void drawList::discard() {
-    commands_.clear();
-    rects_.clear();
-    points_.clear();
-    vertices_.clear();
-    indices_.clear();
+    now_.clear();
+    last_.clear();
+    lastKept_ = false;
+}
+
+void drawList::frame::clear() {
+    commands.clear();
+    rects.clear();
+    points.clear();
+    vertices.clear();
+    indices.clear();
 }
 
 }  // namespace sdlkit

@@ -16,6 +16,9 @@ namespace sdlkit {
 // replay, so the renderer's state between calls never leaks into a later one.
 class drawList {
   public:
+    drawList() = default;
+    drawList(const drawList&) = delete;  // its members refer into its own frame
+    drawList& operator=(const drawList&) = delete;
     void clear(SDL_Color color);
     void fillRects(SDL_Color color, const SDL_Rect* rects, int count, int dx = 0, int dy = 0);
     void outlineRect(SDL_Color color, const SDL_Rect& box);
@@ -31,6 +34,12 @@ class drawList {
     bool empty() const { return commands_.empty(); }
     // Issues every recorded call to the renderer, in order, and empties the list.
     void replay(SDL_Renderer* renderer);
+    // The same for a whole frame drawn into an image that still holds the last frame replayed
+    // this way, whose drawing area is bounds: only where the two frames' drawing differs is
+    // drawn again. The first time, or after forgetLastFrame, all of it is drawn.
+    void replayChanges(SDL_Renderer* renderer, const SDL_Rect& bounds);
+    // The image no longer holds the last frame: another target, a new size, a frame split.
+    void forgetLastFrame() { lastKept_ = false; }
     // Forgets what was recorded (the renderer is going away).
     void discard();
 
@@ -41,6 +50,7 @@ class drawList {
         SDL_BlendMode blend;
         SDL_Color color;
         SDL_Texture* texture;
+        std::uintptr_t textureSerial;  // tells a texture from a later one at the same address
         SDL_Rect src;
         SDL_Rect dest;
         double degrees;
@@ -53,14 +63,35 @@ class drawList {
         int indexCount;
     };
 
-    command& add(op what);
-    void issue(SDL_Renderer* renderer, const command& c) const;
+    // A recorded frame: the commands and what they point into.
+    struct frame {
+        std::vector<command> commands;
+        std::vector<SDL_Rect> rects;
+        std::vector<SDL_Point> points;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        void clear();
+    };
 
-    std::vector<command> commands_;
-    std::vector<SDL_Rect> rects_;
-    std::vector<SDL_Point> points_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    command& add(op what);
+    void issue(SDL_Renderer* renderer, const command& c, bool clipped) const;
+    // Where this frame's drawing differs from the last one's, within bounds; empty when nowhere.
+    SDL_Rect changedArea(const SDL_Rect& bounds) const;
+
+    // Compares command i of this frame with command j of the last, payload included.
+    bool sameAsLast(std::size_t i, std::size_t j) const;
+    // Where a command of a frame draws, within bounds.
+    static SDL_Rect area(const frame& f, const command& c, const SDL_Rect& bounds);
+    void keepAsLast();
+
+    frame now_;
+    std::vector<command>& commands_ = now_.commands;
+    std::vector<SDL_Rect>& rects_ = now_.rects;
+    std::vector<SDL_Point>& points_ = now_.points;
+    std::vector<SDL_Vertex>& vertices_ = now_.vertices;
+    std::vector<int>& indices_ = now_.indices;
+    frame last_;
+    bool lastKept_ = false;
 };
 
 }  // namespace sdlkit

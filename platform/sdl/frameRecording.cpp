@@ -62,6 +62,11 @@ void frameRecording::replay(SDL_Renderer* renderer) {
     destroyWaiting();
 }
 
+void frameRecording::replayChanges(SDL_Renderer* renderer, const SDL_Rect& bounds) {
+    recording_.replayChanges(renderer, bounds);
+    destroyWaiting();
+}
+
 void frameRecording::discard() {
     recording_.discard();
     destroyWaiting();

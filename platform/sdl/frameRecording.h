@@ -24,6 +24,11 @@ class frameRecording {
     void destroyAfterReplay(SDL_Texture* texture);
     // Issues the recording to the renderer, then destroys the textures waiting for it.
     void replay(SDL_Renderer* renderer);
+    // The same for the whole frame at its present, into an image that keeps the last frame:
+    // only where the two differ is drawn again (drawList::replayChanges).
+    void replayChanges(SDL_Renderer* renderer, const SDL_Rect& bounds);
+    // The image no longer holds the last frame shown: the next one is drawn whole.
+    void forgetLastFrame() { recording_.forgetLastFrame(); }
     // Forgets the recording and destroys the waiting textures (the renderer is going away).
     void discard();
 

@@ -117,6 +117,20 @@ void processEventsUnlessFresh() {
     handleQueuedEvents();
 }
 
+void handleEventsUntil(double untilMs) {
+    auto& s = state();
+    for (double left = untilMs - nowMs(); s.up && left >= 1.0; left = untilMs - nowMs()) {
+        // Woken by the window system when an event comes, so a quiet window costs one sleep.
+        SDL_Event e;
+        const bool got = SDL_WaitEventTimeout(&e, static_cast<int>(left)) != 0;
+        s.eventsTakenAtMs = nowMs();
+        if (got) {
+            handleEvent(e);
+            handleQueuedEvents();
+        }
+    }
+}
+
 void waitWhileInBackground() {
     auto& s = state();
     while (s.up && s.inBackground && !s.closeRequested) {

@@ -97,6 +97,20 @@ void keep(const std::string& path, Mix_Music* fresh) {
     m.loaded.push_back(loadedMusic{path, fresh});
 }
 
+// Each MIDI piece brings a synthesizer of its own with the soundfont's instruments, about 9 MB:
+// one is kept at a time, freed before the next load takes its memory.
+void dropKeptMidi() {
+    auto& loaded = music().loaded;
+    for (auto it = loaded.begin(); it != loaded.end();) {
+        if (it->music != music().current && Mix_GetMusicType(it->music) == MUS_MID) {
+            Mix_FreeMusic(it->music);
+            it = loaded.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool isLoading(const std::string& path) {
     for (const auto& job : music().loading) {
         if (job->path == path) {
@@ -267,8 +281,11 @@ int StartMusicFile(const char* file, int /*type*/) {
     if (!worthLoading(path, stamp)) {
         return -1;
     }
-    if (!isLoading(path) && !startLoading(path, stamp)) {
-        return -1;
+    if (!isLoading(path)) {
+        dropKeptMidi();
+        if (!startLoading(path, stamp)) {
+            return -1;
+        }
     }
     music().wanted = path;
     return 0;

@@ -21,13 +21,14 @@ struct kitState {
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;  // the drawing screen: every drawing operation lands here
+    SDL_Texture* screen = nullptr;  // the drawing screen of scaled frames, made when first needed
     bool up = false;
 
     bool closeRequested = false;  // sticky: PumpWindowMessages answers -1 from then on
     bool inBackground = false;    // the window lost the input focus: the game pauses
     frameRecording frame;         // the frame's drawing, for the renderer when it is shown
     bool direct = false;          // this frame is drawn straight into the window (shown unscaled)
+    bool imageKept = false;       // the renderer keeps what it drew between frames (the CPU's)
     unsigned framesShown = 0;     // presents so far; the text cache ages its entries by it
 
     double eventsTakenAtMs = -1e9;  // nowMs() of the last pass over the window system's queue
@@ -54,6 +55,9 @@ void processEvents();
 // (the last pass of the wait that has just ended): a pass costs about 10 us, and paid after the
 // wait it would lengthen every frame by that much. Events already taken in are still handled.
 void processEventsUnlessFresh();
+// Handles window events as they arrive, sleeping between them, until the moment untilMs of
+// nowMs() (to within a millisecond before it).
+void handleEventsUntil(double untilMs);
 // Shows the drawing screen in the window if something was drawn since the last present.
 void presentIfPending();
 // Measures the window again and fits the drawing screen into it (after a resize).

@@ -23,6 +23,9 @@ bool readScreen(std::vector<std::uint32_t>& argb);
 // its size. Exact with the software renderer, which keeps what it presented.
 bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h);
 
+// Makes the next frame shown be drawn whole, not only where it differs from the last one.
+void drawNextFrameWhole();
+
 // The mixer volume (0..128, a linear amplitude) that SetSoundVolume's 0..255 becomes.
 int mixerVolume(int volume);
 

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/rendererChoice.h"
 #include "platform/sdl/sdlAudio.h"
+#include "platform/sdl/sdlMemory.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -41,22 +44,40 @@ int failInit(const char* what) {
     return -1;
 }
 
-// The frames are a few pictures, shapes and lines of text at 800 x 600: drawn by the CPU
-// straight into the window's shared-memory image they cost a millisecond or two, where a GL
-// context costs tens of megabytes and a slow start, and on a machine without a graphics card
-// rasterizes the same frame more slowly still. Batched, the drawing runs inside the present,
-// which the kit does within syncFrame's wait, so the frame's own time stays that of the game's
-// logic. Set as defaults: SDL_RENDER_DRIVER and its siblings in the environment still choose.
-void chooseRenderer() {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window image, not a GL texture
+// The game reads no typed text, yet SDL opens the X input method of the player's locale, which
+// parses that locale's whole table of compose sequences: a quarter of the work before the first
+// frame. Opened in the C locale it has almost nothing to parse. SDL puts the process's locale
+// back as it found it; the variable is put back here.
+int startVideo() {
+    const char* given = std::getenv("LC_ALL");
+    const std::string kept = given != nullptr ? given : "";
+    setenv("LC_ALL", "C", 1);
+    const int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (given != nullptr) {
+        setenv("LC_ALL", kept.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    return result;
+}
+
+// Drawn by the CPU (on machines without a GPU, see rendererChoice), the frames go straight into
+// the window's shared-memory image rather than a GL texture, which SDL's default on X11 would
+// wrap even the software renderer in. Batched, the drawing runs inside the present, which the
+// kit does within syncFrame's wait, so the frame's own time stays that of the game's logic. Set
+// as defaults: the same variables in the environment still choose.
+void chooseRendering() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // syncFrame paces the game, not the display
 }
 
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-    // A driver chosen in the environment that cannot start here falls back to what there is.
-    return SDL_CreateRenderer(window, -1, 0);
+void scaleScreenAsFitted() {
+    auto& s = state();
+    if (s.screen != nullptr) {
+        SDL_SetTextureScaleMode(s.screen,
+                                s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
 }
 
 // Asks the renderer how large the window really is and fits the drawing screen into it. Only
@@ -65,7 +86,25 @@ void updateView() {
     auto& s = state();
     measureWindow();
     s.view = fitScreen(s.screenWidth, s.screenHeight, s.drawableW, s.drawableH);
-    SDL_SetTextureScaleMode(s.screen, s.view.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    scaleScreenAsFitted();
+}
+
+// The drawing screen is needed only while the window shows the frame scaled, and it costs a
+// whole frame of memory: made when first needed. False when it cannot be made.
+bool haveScreen() {
+    auto& s = state();
+    if (s.screen == nullptr) {
+        s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     s.screenWidth, s.screenHeight);
+        if (s.screen == nullptr) {
+            return false;
+        }
+        // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans
+        // 0 may leave transparent pixels in it, which must not blend away on the way to the window.
+        SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
+        scaleScreenAsFitted();
+    }
+    return true;
 }
 
 // Where drawing lands in this frame.
@@ -79,13 +118,30 @@ bool shownAsItIs(const kitState& s) {
            s.view.y == 0 && s.view.w == s.screenWidth && s.view.h == s.screenHeight;
 }
 
+// Black only round the scaled frame, which covers the rest: in full screen at 1920 x 1080 a
+// whole clear wrote 8 MB a frame for nothing.
+void fillBars(const kitState& s) {
+    const int right = s.view.x + s.view.w;
+    const int bottom = s.view.y + s.view.h;
+    const SDL_Rect bars[4] = {{0, 0, s.view.x, s.drawableH},
+                              {right, 0, s.drawableW - right, s.drawableH},
+                              {s.view.x, 0, s.view.w, s.view.y},
+                              {s.view.x, bottom, s.view.w, s.drawableH - bottom}};
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_RenderFillRect(s.renderer, &bar);
+        }
+    }
+}
+
 void present() {
     auto& s = state();
     if (!s.direct) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
+        fillBars(s);
         const SDL_Rect dest{s.view.x, s.view.y, s.view.w, s.view.h};
         SDL_RenderCopy(s.renderer, s.screen, nullptr, &dest);
     }
@@ -97,11 +153,22 @@ void present() {
 
 }  // namespace
 
+// The whole frame, when it is shown. A renderer that keeps its image between frames draws only
+// where this frame differs from the last.
+void flushFrame() {
+    auto& s = state();
+    if (s.imageKept) {
+        s.frame.replayChanges(s.renderer, SDL_Rect{0, 0, s.screenWidth, s.screenHeight});
+    } else {
+        flushDrawing();
+    }
+}
+
 void presentIfPending() {
     auto& s = state();
     if (s.up && s.frame.changed()) {
         s.frame.draw();  // a frame with nothing drawn over its black
-        flushDrawing();
+        flushFrame();
         present();
         dropStaleText();
     }
@@ -110,6 +177,7 @@ void presentIfPending() {
 void refreshView() {
     auto& s = state();
     if (s.up) {
+        s.frame.forgetLastFrame();  // the window's image is made anew at its new size
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
         SDL_SetRenderTarget(s.renderer, drawingTarget());
@@ -128,11 +196,16 @@ void beginFrame() {
     int pixelsW = 0;
     int pixelsH = 0;
     SDL_GetWindowSizeInPixels(s.window, &pixelsW, &pixelsH);
+    const bool wasDirect = s.direct;
     if (pixelsW != s.recordedW || pixelsH != s.recordedH) {
         SDL_SetRenderTarget(s.renderer, nullptr);
         updateView();
+        s.frame.forgetLastFrame();
     }
-    s.direct = shownAsItIs(s);
+    s.direct = shownAsItIs(s) || !haveScreen();  // without a screen, drawn unscaled
+    if (s.direct != wasDirect) {
+        s.frame.forgetLastFrame();  // drawn into the other image
+    }
     SDL_SetRenderTarget(s.renderer, drawingTarget());  // nothing to do when it is unchanged
     s.frame.begin(s.screenWidth, s.screenHeight);
 }
@@ -146,6 +219,10 @@ void flushDrawing() {
 
 SDL_Window* window() {
     return state().window;
+}
+
+void drawNextFrameWhole() {
+    state().frame.forgetLastFrame();
 }
 
 unsigned framesShown() {
@@ -221,8 +298,9 @@ int PlatformInit() {
     s.framesShown = 0;
     static const bool endsAtExit = std::atexit(sdlkit::endAtExit) == 0;
     (void)endsAtExit;
-    sdlkit::chooseRenderer();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    sdlkit::limitLibraryMemory();
+    sdlkit::chooseRendering();
+    if (sdlkit::startVideo() != 0) {
         return sdlkit::failInit("cannot start the video");
     }
     // Resizable, and at the display's real resolution: the frame is scaled to whatever size
@@ -240,14 +318,11 @@ int PlatformInit() {
     if (s.renderer == nullptr) {
         return sdlkit::failInit("cannot draw in the window");
     }
-    s.screen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 s.screenWidth, s.screenHeight);
-    if (s.screen == nullptr || SDL_SetRenderTarget(s.renderer, s.screen) != 0) {
-        return sdlkit::failInit("cannot make the drawing screen");
-    }
-    // Shown as it is (SDL's default for targets, made explicit): a picture copied with trans 0
-    // may leave transparent pixels in it, which must not blend away on the way to the window.
-    SDL_SetTextureBlendMode(s.screen, SDL_BLENDMODE_NONE);
+    s.direct = true;  // until the first frame looks at the window's size
+    SDL_RendererInfo info{};
+    s.imageKept =
+        SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    s.frame.discard();
     s.up = true;
     SDL_ShowCursor(s.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);

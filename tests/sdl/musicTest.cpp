@@ -99,6 +99,20 @@ TEST_F(musicTest, TheLastStartWinsOverEarlierOnesStillLoading) {
     EXPECT_EQ(sdlkit::musicPlaying(), first);
 }
 
+TEST_F(musicTest, OneMidiPieceIsKeptAtATime) {
+    const std::string first = write("first.mid", oneNoteMidi());
+    const std::string second = write("second.mid", oneNoteMidi());
+    for (const std::string& piece : {first, second}) {
+        ASSERT_EQ(StartMusicFile(piece.c_str(), 1), 0);
+        runUntilLoaded();
+    }
+    // The first one's synthesizer made room for the second's: it loads again.
+    ASSERT_EQ(StartMusicFile(first.c_str(), 1), 0);
+    EXPECT_TRUE(sdlkit::musicLoading());
+    runUntilLoaded();
+    EXPECT_EQ(sdlkit::musicPlaying(), first);
+}
+
 TEST_F(musicTest, TearingDownWaitsForALoadStillRunning) {
     const std::string note = write("note.mid", oneNoteMidi());
     ASSERT_EQ(StartMusicFile(note.c_str(), 1), 0);

@@ -153,13 +153,36 @@ TEST(platformInit, FailsWithTheReasonWhenThereIsNoVideo) {
     EXPECT_EQ(PumpWindowMessages(), 0);  // nothing up, nothing to do
 }
 
-TEST(waitMs, NeverEndsEarly) {
+void expectWaitsNeverEndEarly(const char* how) {
     for (int ms : {1, 2, 3, 5, 16, 17}) {
-        const Uint64 start = SDL_GetPerformanceCounter();
-        WaitMs(ms);
-        const Uint64 elapsed = SDL_GetPerformanceCounter() - start;
-        EXPECT_GE(elapsed * 1000, static_cast<Uint64>(ms) * SDL_GetPerformanceFrequency()) << ms;
+        for (int repeat = 0; repeat < 5; ++repeat) {  // the margin learns from each
+            const Uint64 start = SDL_GetPerformanceCounter();
+            WaitMs(ms);
+            const Uint64 elapsed = SDL_GetPerformanceCounter() - start;
+            EXPECT_GE(elapsed * 1000, static_cast<Uint64>(ms) * SDL_GetPerformanceFrequency())
+                << ms << " ms " << how;
+        }
     }
+}
+
+TEST(waitMs, NeverEndsEarly) {
+    expectWaitsNeverEndEarly("without a window");
+}
+
+TEST_F(windowTest, WaitsNeverEndEarlyWhileEventsComeAndAreHandled) {
+    // Events arriving mid-wait wake its event handling; none of them may end it early.
+    std::atomic<bool> done = false;
+    std::thread clicker([&] {
+        while (!done) {
+            pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+            SDL_Delay(3);
+        }
+    });
+    expectWaitsNeverEndEarly("with clicks coming");
+    done = true;
+    clicker.join();
+    WaitMs(16);
+    EXPECT_EQ(QueryMouseButtons() & MouseLeft, MouseLeft);  // taken in by the wait, no pump
 }
 
 }  // namespace
