@@ -22,8 +22,8 @@ std::string absoluteFile(const char* value) {
     return path.empty() ? std::string() : std::filesystem::absolute(path, ignored).string();
 }
 
-const optionSpec* findOption(const std::vector<optionSpec>& options, const std::string& name) {
-    for (const optionSpec& option : options) {
+const optionEntry* findOption(const std::vector<optionEntry>& options, const std::string& name) {
+    for (const optionEntry& option : options) {
         if (name == option.name) {
             return &option;
         }
@@ -32,12 +32,12 @@ const optionSpec* findOption(const std::vector<optionSpec>& options, const std::
 }
 
 // Reads the option at args[at], with its value when it takes one; advances at past both.
-bool takeOption(const std::vector<optionSpec>& options, const std::vector<std::string>& args,
+bool takeOption(const std::vector<optionEntry>& options, const std::vector<std::string>& args,
                 std::size_t& at, commandLine& line, std::string& error) {
     const std::string& arg = args[at++];
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const optionSpec* option = arg.starts_with("--") ? findOption(options, name) : nullptr;
+    const optionEntry* option = arg.starts_with("--") ? findOption(options, name) : nullptr;
     if (!option) {
         error = "unknown option '" + arg + "'";
         return false;
@@ -50,22 +50,26 @@ bool takeOption(const std::vector<optionSpec>& options, const std::vector<std::s
         option->apply(line, nullptr);
         return true;
     }
+    std::string value;
     if (equals != std::string::npos) {
-        option->apply(line, arg.c_str() + equals + 1);
-        return true;
+        value = arg.substr(equals + 1);
+    } else if (at < args.size()) {
+        value = args[at++];
     }
-    if (at == args.size()) {
+    // An empty name (an unset shell variable) would quietly mean "no file": a live game that
+    // writes the table where a replay was asked for.
+    if (value.empty()) {
         error = "option " + name + " needs a value (" + option->valueName + ")";
         return false;
     }
-    option->apply(line, args[at++].c_str());
+    option->apply(line, value.c_str());
     return true;
 }
 
 }  // namespace
 
-const std::vector<optionSpec>& programOptions() {
-    static const std::vector<optionSpec> options = {
+const std::vector<optionEntry>& programOptions() {
+    static const std::vector<optionEntry> options = {
         {"--help", nullptr, "show this help and end",
          [](commandLine& line, const char*) { line.help = true; }},
         {"--version", nullptr, "show the version and end",
@@ -79,7 +83,7 @@ const std::vector<optionSpec>& programOptions() {
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
-                      const std::vector<optionSpec>& options) {
+                      const std::vector<optionEntry>& options) {
     std::size_t at = 0;
     while (at < args.size()) {
         if (!takeOption(options, args, at, line, error)) {
@@ -91,7 +95,7 @@ bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, s
 
 std::string usageText() {
     std::string text = "Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\nOptions:\n";
-    for (const optionSpec& option : programOptions()) {
+    for (const optionEntry& option : programOptions()) {
         std::string left = std::string("  ") + option.name;
         if (option.valueName) {
             left += std::string(" ") + option.valueName;

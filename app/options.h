@@ -17,7 +17,7 @@ struct commandLine {
 // argument or after "=" ("--name=VALUE"); apply receives it (nullptr for an option without one).
 // Start-up changes into the game's data folder after the parse, so apply should make a relative
 // file name absolute while the working folder is still the player's.
-struct optionSpec {
+struct optionEntry {
     const char* name;
     const char* valueName;
     const char* help;
@@ -25,12 +25,12 @@ struct optionSpec {
 };
 
 // The options the program knows, in the order the usage lists them.
-const std::vector<optionSpec>& programOptions();
+const std::vector<optionEntry>& programOptions();
 
 // Fills line from args (argv without the program name) by the options given. False, with error
 // set to one line saying what is wrong, on an unknown option, a stray argument or a missing value.
 bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
-                      const std::vector<optionSpec>& options = programOptions());
+                      const std::vector<optionEntry>& options = programOptions());
 
 // The usage text: how to start the program and one line per option.
 std::string usageText();

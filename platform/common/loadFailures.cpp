@@ -43,23 +43,25 @@ bool folderMissing(const std::string& folder) {
 
 }  // namespace
 
-void reportLoadFailure(const char* kind, const char* path, const std::string& reason) {
-    static failedFiles told;
+void reportLoadFailure(const char* kind, const char* path, const std::string& reason, bool onDisk) {
+    // Never destroyed: the kit's tear-down at exit may still report a load that failed, after
+    // static objects built later than its exit handler are gone.
+    static auto* const told = new failedFiles;
     const std::string file = path != nullptr ? path : "";
     const fileStamp now = stampOf(file);
     const std::string folder = folderOf(file);
-    if (!now.found && folderMissing(folder)) {
-        if (!told.knownBad(folder + "/", now)) {
-            told.remember(folder + "/", now);
+    if (onDisk && !now.found && folderMissing(folder)) {
+        if (!told->knownBad(folder + "/", now)) {
+            told->remember(folder + "/", now);
             std::fprintf(stderr, "Zuvelo: cannot load anything from %s: no such folder\n",
                          folder.c_str());
         }
         return;
     }
-    if (told.knownBad(file, now)) {
+    if (told->knownBad(file, now)) {
         return;
     }
-    told.remember(file, now);
+    told->remember(file, now);
     std::fprintf(stderr, "Zuvelo: cannot load the %s %s: %s\n", kind, file.c_str(), reason.c_str());
 }
 

@@ -1,4 +1,4 @@
-// What both kits do with a file that fails to load: say so once on stderr with its path and
+// What every kit does with a file that fails to load: say so once on stderr with its path and
 // why, and remember it by its size and modification time, so that asking again for the same
 // broken file costs a stat instead of another load, while a repaired file is tried afresh.
 #pragma once
@@ -31,7 +31,10 @@ class failedFiles {
 };
 
 // One line on stderr, "Zuvelo: cannot load the <kind> <path>: <reason>", once for each file as
-// it is now. A file missing because its whole folder is missing is told once for the folder.
-void reportLoadFailure(const char* kind, const char* path, const std::string& reason);
+// it is now. A file missing because its whole folder is missing is told once for the folder;
+// onDisk is false for a kit whose files are not in the file system (the page's, fetched by the
+// browser), where a missing folder says nothing about the file.
+void reportLoadFailure(const char* kind, const char* path, const std::string& reason,
+                       bool onDisk = true);
 
 }  // namespace kit

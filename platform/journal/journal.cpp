@@ -79,6 +79,7 @@ void finishRecording() {
 }  // namespace
 
 bool startRecording(const char* program, const char* path, std::string& error) {
+    finishRecording();  // a recording already open is ended whole, not left with its file open
     journalState& s = state();
     s.program = program;
     s.path = path;

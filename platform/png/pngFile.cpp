@@ -4,6 +4,7 @@
 #include "platform/png/pngFile.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,11 +65,17 @@ chunkTotals readChunks(const std::uint8_t* data, std::size_t size) {
             const std::uint64_t bits =
                 static_cast<std::uint64_t>(header[8]) * channelsOf(header[9]);
             const std::uint64_t rowBytes = (bigEndian32(header) * bits + 7) / 8;
-            totals.claimedBytes = rowBytes * bigEndian32(header + 4);
+            const std::uint64_t rows = bigEndian32(header + 4);
+            // Sides of 2^32 would wrap the product and let a huge claim pass as a small one.
+            totals.claimedBytes =
+                rows != 0 && rowBytes > UINT64_MAX / rows ? UINT64_MAX : rowBytes * rows;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             totals.compressedBytes += present;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
+        }
+        if (length + 12 > size - pos) {
+            break;  // the last chunk is cut short
         }
         pos += 12 + length;  // length, type, data, check
     }
@@ -110,8 +117,19 @@ bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string*
     if (!file) {
         return fail(why, std::strerror(errno));
     }
+    // Only a regular file of a size a picture the kit takes could have: a device, a pipe or a
+    // file of gigabytes would otherwise be read into memory whole before anything is checked.
+    struct stat info {};
+    const std::uint64_t side = static_cast<std::uint64_t>(maxSide > 0 ? maxSide : 0);
+    if (::fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return fail(why, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > side * side * 8 + (1u << 20)) {
+        return fail(why, "larger than any picture the kit takes");
+    }
     try {
         std::vector<std::uint8_t> bytes;
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
         std::uint8_t block[1 << 16];
         for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) {
             bytes.insert(bytes.end(), block, block + got);

@@ -35,7 +35,7 @@ int loadResult(const char* kind, const char* file, int answer) {
         return answer;
     }
     if (answer != kitDown) {
-        kit::reportLoadFailure(kind, file, whyNotLoaded(answer));
+        kit::reportLoadFailure(kind, file, whyNotLoaded(answer), /*onDisk=*/false);
     }
     return -1;
 }

@@ -61,7 +61,7 @@ struct valueCase {
 
 std::string lastValue;
 
-const std::vector<optionSpec> tableWithAValue = {
+const std::vector<optionEntry> tableWithAValue = {
     {"--help", nullptr, "help", [](commandLine& line, const char*) { line.help = true; }},
     {"--into", "FILE", "write into FILE", [](commandLine&, const char* v) { lastValue = v; }},
 };
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     cases, valueOptionTest,
     ::testing::Values(valueCase{"spaced", {"--into", "a.rec"}, true, "a.rec"},
                       valueCase{"equals", {"--into=a.rec"}, true, "a.rec"},
-                      valueCase{"emptyAfterEquals", {"--into="}, true, ""},
+                      valueCase{"emptyAfterEquals", {"--into="}, false, "needs a value (FILE)"},
+                      valueCase{"emptySpaced", {"--into", ""}, false, "needs a value (FILE)"},
                       valueCase{"valueLooksLikeAnOption", {"--into", "--help"}, true, "--help"},
                       valueCase{"beforeAnother", {"--into", "x", "--help"}, true, "x"},
                       valueCase{"missing", {"--help", "--into"}, false, "needs a value (FILE)"}),
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usageTextTest, listsEveryOptionWithItsValueName) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zuvelo", 0), 0u) << usage;
-    for (const optionSpec& option : programOptions()) {
+    for (const optionEntry& option : programOptions()) {
         std::string shown = option.name;
         if (option.valueName) {
             shown += std::string(" ") + option.valueName;

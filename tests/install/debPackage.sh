@@ -51,6 +51,10 @@ fi
 [ $# -eq 2 ] || fail "usage: $0 <Release build folder> <closeRequest helper>"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
+# The check installs and then purges the package: a player's own installed copy would go with it.
+if dpkg-query -W -f='${Status}' zuvelo 2>/dev/null | grep -q 'install ok installed'; then
+    fail "zuvelo is installed on this machine; remove it (dpkg --purge zuvelo) before this check"
+fi
 makePackage "$1"
 $sudo dpkg -i "$debFile" >/dev/null || fail "dpkg -i $debFile failed"
 trap '$sudo dpkg --purge zuvelo >/dev/null' EXIT
