@@ -114,16 +114,13 @@ extern "C" int Mix_PlayMusic(_Mix_Music* music, int loops) {
     return next(music, loops);
 }
 
-extern "C" int png_image_begin_read_from_file(png_image* image, const char* file) {
-    static auto next = real<int (*)(png_image*, const char*)>("png_image_begin_read_from_file");
+// The kit reads a picture file itself and decodes it from memory.
+extern "C" int png_image_begin_read_from_memory(png_image* image, const void* memory,
+                                                std::size_t size) {
+    static auto next =
+        real<int (*)(png_image*, const void*, std::size_t)>("png_image_begin_read_from_memory");
     theProbe().note('I');
-    return next(image, file);
-}
-
-extern "C" int png_image_begin_read_from_stdio(png_image* image, std::FILE* file) {
-    static auto next = real<int (*)(png_image*, std::FILE*)>("png_image_begin_read_from_stdio");
-    theProbe().note('I');
-    return next(image, file);
+    return next(image, memory, size);
 }
 
 // Both the game's wait and the plain floor sleep to an absolute deadline on this clock.
