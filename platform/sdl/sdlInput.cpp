@@ -1,7 +1,7 @@
 // The SDL kit's mouse and keyboard: the freshest cursor position, and button and key presses
 // latched between queries so that a tap shorter than a frame is never lost. Only the position
-// takes in pending events: buttons and keys were taken in by the frame's PumpWindowMessages a
-// moment before, and each pass over the window system's queue costs the frame time.
+// may take in pending events, and only when the frame's PumpWindowMessages is not a moment old:
+// each pass over the window system's queue costs the frame time.
 #include <SDL.h>
 
 #include "platform/platform.h"
@@ -14,7 +14,9 @@ int QueryMousePos(int* x, int* y) {
     if (!s.up || x == nullptr || y == nullptr) {
         return -1;
     }
-    sdlkit::processEvents();
+    // The frame's own pump, a moment ago, is fresh enough; a second pass over the window
+    // system's queue would lengthen every frame for motion a fraction of a millisecond newer.
+    sdlkit::processEventsUnlessFresh();
     int windowX = 0;
     int windowY = 0;
     SDL_GetMouseState(&windowX, &windowY);
