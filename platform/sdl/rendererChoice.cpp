@@ -68,6 +68,16 @@ int softwareDriverIndex() {
 
 }  // namespace
 
+bool showsNowhere(const char* videoDriver, const char* askedFor) {
+    if (videoDriver == nullptr) {
+        return true;
+    }
+    const std::string driver = videoDriver;
+    const bool invisible = driver == "offscreen" || driver == "dummy";
+    return invisible &&
+           (askedFor == nullptr || std::string(askedFor).find(driver) == std::string::npos);
+}
+
 bool isSoftwareRasterizer(const char* glRenderer) {
     if (glRenderer == nullptr) {
         return true;

@@ -303,6 +303,10 @@ int PlatformInit() {
     if (sdlkit::startVideo() != 0) {
         return sdlkit::failInit("cannot start the video");
     }
+    if (sdlkit::showsNowhere(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+        SDL_SetError("no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+        return sdlkit::failInit("cannot open the window");
+    }
     // Resizable, and at the display's real resolution: the frame is scaled to whatever size
     // the player gives the window.
     const Uint32 mode = (s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_RESIZABLE |

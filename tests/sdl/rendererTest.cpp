@@ -36,6 +36,24 @@ TEST(rendererChoice, TellsCpuRasterizersFromGpus) {
     }
 }
 
+TEST(rendererChoice, RefusesAVideoDriverThatShowsNothingUnlessAskedFor) {
+    struct {
+        const char* driver;
+        const char* asked;
+        bool nowhere;
+    } const cases[] = {
+        {"x11", nullptr, false},           {"wayland", nullptr, false},
+        {"offscreen", nullptr, true},  // SDL's fallback without a display
+        {"dummy", nullptr, true},          {nullptr, nullptr, true},
+        {"offscreen", "offscreen", false},  // the tests and tools ask for it
+        {"dummy", "x11,dummy", false},     {"offscreen", "x11", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sdlkit::showsNowhere(c.driver, c.asked), c.nowhere)
+            << (c.driver ? c.driver : "(none)") << " asked " << (c.asked ? c.asked : "(none)");
+    }
+}
+
 // The kit started with SDL_RENDER_DRIVER as given (unset for nullopt), the tests' own choice put
 // back afterwards.
 class rendererTest : public ::testing::Test {
