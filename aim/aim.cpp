@@ -41,7 +41,13 @@ constexpr int darkGrey = 30;
 
 constexpr double pi = 3.141592653589793;
 
+int shadeShown = 0;
+
 }  // namespace
+
+int shotShadeShown() {
+    return shadeShown;
+}
 
 aim::aim() {
     for (int m = 0; m < modeCount; ++m) {
@@ -58,6 +64,7 @@ aim::aim() {
 }
 
 aim::~aim() {
+    shadeShown = 0;
     for (int image : modeImages) {
         ReleaseImage(image, 0);
     }
@@ -148,6 +155,7 @@ void aim::handleButtons() {
 }
 
 void aim::setBulletColor(int newShade) {
+    shadeShown = newShade;
     if (newShade == lightShade) {
         bulletColor = RGBColor(lightGrey, lightGrey, lightGrey);
     } else if (newShade == darkShade) {

@@ -10,6 +10,10 @@
 
 class target;
 class item;
+
+// The shade of the live aim's shots (1 light, 2 dark), 0 while there is none: for a kit that
+// shows it beside the picture (the page's shade button). Nothing in the game reads it.
+int shotShadeShown();
 class startButton;
 
 class aim : public object {

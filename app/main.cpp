@@ -4,6 +4,7 @@
 #include "app/journalStart.h"
 #include "app/options.h"
 #include "app/startFolders.h"
+#include "objects/colourMarks.h"
 
 // A build that does not say where it is looks in no source folder.
 #ifndef ZUVELO_SOURCE_DIR
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         status >= 0) {
         return status;
     }
+    showColourMarks(line.colourMarks);
     settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
     return runGame();
 }

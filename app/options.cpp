@@ -74,6 +74,8 @@ const std::vector<optionEntry>& programOptions() {
          [](commandLine& line, const char*) { line.help = true; }},
         {"--version", nullptr, "show the version and end",
          [](commandLine& line, const char*) { line.version = true; }},
+        {"--colour-marks", nullptr, "mark each colour with bars: 1 red, 2 green, 3 blue",
+         [](commandLine& line, const char*) { line.colourMarks = true; }},
         {"--record", "FILE", "play as usual and record the game into FILE",
          [](commandLine& line, const char* file) { line.recordFile = absoluteFile(file); }},
         {"--replay", "FILE", "play back the game recorded in FILE",
@@ -93,8 +95,21 @@ bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, s
     return true;
 }
 
+// The rules in brief, as the manual page and the page's how-to card give them.
+constexpr const char* rulesText =
+    "Shoot the start button to begin. Your shots stay where you fire them and land half a\n"
+    "second later; only a landed shot hits. Red, green and blue circles (1 point), squares (2)\n"
+    "and triangles (4) fly by for 50 seconds. The box at the top shows a colour in a light or a\n"
+    "dark shade: only targets of that colour count, hit with shots of that shade. The right\n"
+    "button switches your shots between light and dark (the number under Rest is white for\n"
+    "light, black for dark). Every 10 seconds the box picks a new colour. A landed shot on a\n"
+    "power-up gives a nine-pellet spread or a rapid fire. M mutes the sound, Escape quits,\n"
+    "F11 or Alt+Enter switches to full screen.\n";
+
 std::string usageText() {
-    std::string text = "Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\nOptions:\n";
+    std::string text = "Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\n";
+    text += rulesText;
+    text += "\nOptions:\n";
     for (const optionEntry& option : programOptions()) {
         std::string left = std::string("  ") + option.name;
         if (option.valueName) {

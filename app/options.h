@@ -9,8 +9,9 @@
 struct commandLine {
     bool help = false;
     bool version = false;
-    std::string recordFile;  // absolute; empty when the game is not recorded
-    std::string replayFile;  // absolute; empty when no recording is played back
+    bool colourMarks = false;  // a white-and-black mark per colour, for colour-blind players
+    std::string recordFile;    // absolute; empty when the game is not recorded
+    std::string replayFile;    // absolute; empty when no recording is played back
 };
 
 // One option. An option with a value names it in valueName ("FILE") and takes it as the next

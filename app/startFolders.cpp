@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "scenes/hiScore.h"
 
 namespace {
@@ -60,6 +61,13 @@ std::string canonical(const std::string& path) {
 }
 
 }  // namespace
+
+std::string settingsBeside(const std::string& tablePath) {
+    if (tablePath.empty()) {
+        return "";
+    }
+    return (fs::path(tablePath).parent_path() / kitSettingsFile).string();
+}
 
 startFolders chooseStartFolders(const startInputs& in) {
     startFolders chosen;
@@ -112,6 +120,7 @@ startInputs readStartInputs(const std::string& sourceFolder, const std::string& 
 
 void settleStartFolders(const startFolders& chosen) {
     setHiScorePath(chosen.tablePath);
+    SetKitSettingsFile(settingsBeside(chosen.tablePath).c_str());
     if (chosen.gameFiles.empty()) {
         std::string looked;
         for (const std::string& folder : chosen.searched) {

@@ -32,6 +32,10 @@ startFolders chooseStartFolders(const startInputs& in);
 // The inputs of this process: its working folder, /proc/self/exe, HOME and XDG_DATA_HOME.
 startInputs readStartInputs(const std::string& sourceFolder, const std::string& buildFolder);
 
+// The kit's settings file (the mute) in the table's folder; empty when there is no table.
+constexpr const char* kitSettingsFile = "Settings.txt";
+std::string settingsBeside(const std::string& tablePath);
+
 // True when the folder holds a pic/ and a sound/ folder.
 bool holdsGameFiles(const std::string& folder);
 

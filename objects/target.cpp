@@ -2,6 +2,7 @@
 #include "objects/target.h"
 
 #include "app/common.h"
+#include "objects/colourMarks.h"
 #include "objects/flight.h"
 
 namespace {
@@ -70,6 +71,7 @@ void target::setColorByType(int type) {
 }
 
 void target::drawHitMark() const {
+    drawColourMark(drawX(), drawY(), colorType, 1, markInk::light);
     if (hit) {
         DrawImageCentered(drawX(), drawY(), 1.0, 0.0, hitMarkImage, 1, 0);
     }

@@ -36,7 +36,7 @@ class target : public object {
 
     int drawX() const { return x / 100; }
     int drawY() const { return y / 100; }
-    // The hit mark over a hit target, on top of the shape.
+    // On top of the shape: its colour mark when marks are shown, then the hit mark when hit.
     void drawHitMark() const;
     // What every shape does on a hit.
     bool scoreHit(int points);

@@ -40,6 +40,10 @@ int PlatformEnd();
 // every later call once the window was asked to close. A frame is shown once, at the first WaitMs
 // or PumpWindowMessages after its drawing; nothing is shown when nothing was drawn since.
 int PumpWindowMessages();
+// The file in which the kit keeps the player's own choices (the mute of its M key), beside the
+// table; NULL or "" keeps them only while the program runs. Call before PlatformInit. A kit with
+// a store of its own (the page) ignores it.
+int SetKitSettingsFile(const char* file);
 // 0 hides the system cursor over the window, 1 shows it.
 int SetCursorVisible(int show);
 

@@ -4,6 +4,7 @@
 
 #include "aim/aim.h"
 #include "app/common.h"
+#include "objects/colourMarks.h"
 #include "scenes/que.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr int timeLabelY = 0;
 constexpr int timeDigitsY = 40;
 constexpr int restLabelY = 350;
 constexpr int restDigitsY = 380;
+constexpr int shadeMarkX = 775;  // beside the Rest label
+constexpr int shadeMarkY = 366;
+constexpr int lightShade = 1;
 constexpr int scoreLabelY = 500;
 constexpr int scoreDigitsY = 530;
 constexpr int framesPerSecond = 60;
@@ -46,6 +50,8 @@ void drawHud(const gamePalette& palette, const hudFonts& fonts, const aim& aim1,
     // The shots left tell the shade too: white for light shots, black for dark ones.
     const Color restColor = palette.charCol[aim1.getShade() - 1];
     drawLabel(restLabelY, "Rest", white, fonts.labelFont);
+    drawShadeMark(shadeMarkX, shadeMarkY,
+                  aim1.getShade() == lightShade ? markInk::light : markInk::dark);
     if (aim1.getRest() == 0) {
         DrawTextFont(tensX, restDigitsY, infinitySign, restColor, fonts.digitFont, 0, 0);
     } else {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/common.h"
+#include "objects/colourMarks.h"
 #include "platform/journal/journal.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int cueCount = 6;
 constexpr int halfSide = 40;
 constexpr int soundVolume = 25;
 constexpr int soundBuffers = 3;
+constexpr int markScale = 2;
 
 int loadCountSound(const char* file) {
     const int sound = LoadSoundFile(file, soundBuffers, -1);
@@ -63,6 +65,7 @@ void que::update() {
 
 void que::draw() const {
     DrawRectangle(x - halfSide, y - halfSide, x + halfSide, y + halfSide, colors[cue], 1);
+    drawColourMark(x, y, cue / 2 + 1, markScale, cue % 2 == 0 ? markInk::light : markInk::dark);
     if (counter <= countDownStart) {
         return;
     }

@@ -150,6 +150,10 @@ int PumpWindowMessages() {
     return s.closed ? -1 : 0;
 }
 
+int SetKitSettingsFile(const char* /*file*/) {
+    return 0;  // the test kit keeps no choices of the player's
+}
+
 int SetCursorVisible(int show) {
     kitState().cursorShown = show != 0;
     return 0;

@@ -13,4 +13,11 @@ void closeMusic();  // before it closes: halts and frees all music
 // Once a frame on the main thread: starts music whose load has finished on the worker.
 void pollMusic();
 
+// Mute, by the M key: the choice as kept in the settings file (read when the kit comes up), the
+// mixer's last stage that silences it, and the key's toggle, which keeps the new choice.
+void loadMute();
+void addMute();
+void toggleMute();
+bool isMuted();
+
 }  // namespace sdlkit

@@ -1,8 +1,9 @@
 // The SDL kit's events: close requests, focus (the game pauses in the background), latched
-// clicks and Escape, and the full-screen toggle keys.
+// clicks and Escape, the full-screen toggle keys and the mute key.
 #include <SDL.h>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlState.h"
 
 namespace sdlkit {
@@ -79,6 +80,8 @@ void handleEvent(const SDL_Event& e) {
                 s.escapeLatched = true;
             } else if (isFullScreenToggle(e.key)) {
                 toggleFullScreen();
+            } else if (e.key.keysym.sym == SDLK_m && e.key.repeat == 0) {
+                toggleMute();  // the kit's own: the game never hears of it
             }
             break;
         default:

@@ -134,6 +134,8 @@ void openAudio() {
         sounds().channelTaken.clear();
         addLimiter();
         openMusic();
+        loadMute();
+        addMute();  // after the music's clock: a muted piece still ends when it would
     }
 }
 

@@ -62,6 +62,10 @@ int PumpWindowMessages() {
     return 0;
 }
 
+int SetKitSettingsFile(const char* /*file*/) {
+    return 0;  // the page keeps the player's choices in the browser's storage
+}
+
 int SetCursorVisible(int show) {
     webSetCursorVisible(show);
     return 0;

@@ -105,6 +105,29 @@ TEST(usageTextTest, listsEveryOptionWithItsValueName) {
     }
 }
 
+// The help teaches the game as the manual page does: the points, the cue, the shade and its
+// switch, the power-ups, and the keys the kit adds.
+TEST(usageTextTest, givesTheRulesInWords) {
+    const std::string usage = usageText();
+    for (const char* part : {"circles (1 point), squares (2)", "triangles (4)", "light or a",
+                             "right\nbutton switches", "power-up", "M mutes"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part << " in\n" << usage;
+    }
+}
+
+TEST(colourMarksOptionTest, isOffUnlessAsked) {
+    for (const bool asked : {false, true}) {
+        commandLine line;
+        std::string error;
+        std::vector<std::string> args;
+        if (asked) {
+            args.push_back("--colour-marks");
+        }
+        ASSERT_TRUE(parseCommandLine(args, line, error)) << error;
+        EXPECT_EQ(line.colourMarks, asked);
+    }
+}
+
 struct answerCase {
     const char* name;
     std::vector<const char*> argv;

@@ -1,12 +1,15 @@
 // A whole round recorded and replayed over the headless kit: the replay makes every call of every
 // frame as the recorded game did, says the same score, and never touches the table on disk; a
 // real Escape or close ends a replay early; a game that dies mid-way leaves a recording that
-// plays up to its last whole frame; a recording that cannot be written does not stop the game.
+// plays up to its last whole frame; a recording that cannot be written does not stop the game;
+// the colour marks change nothing but the drawing.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
+#include "objects/colourMarks.h"
 #include "tests/replay/replayFixture.h"
 
 namespace {
@@ -37,6 +40,32 @@ TEST_F(replayTest, aWholeRoundReplaysFrameForFrameWhateverTheTableHolds) {
     testing::internal::CaptureStdout();
     replay(dir.file(recordingFile));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), recordedSays);
+}
+
+bool notDrawing(const headless::call& c) {
+    return !drawing(c);
+}
+
+// The colour marks change what is drawn and nothing else: a round played with them records the
+// same bytes, makes the same calls but for the drawing, and scores the same.
+TEST_F(replayTest, colourMarksChangeOnlyTheDrawing) {
+    auto playRound = [](const char* path, bool marks, std::string& says) {
+        std::remove(tableFile);  // each round reads the same table
+        showColourMarks(marks);
+        testing::internal::CaptureStdout();
+        const frameLogs logs = recordRound(path, roundPlayer());
+        says = testing::internal::GetCapturedStdout();
+        showColourMarks(false);
+        return logs;
+    };
+    std::string plainSays;
+    std::string markedSays;
+    const frameLogs plain = playRound("plain.rec", false, plainSays);
+    const frameLogs marked = playRound("marked.rec", true, markedSays);
+    EXPECT_EQ(markedSays, plainSays);
+    EXPECT_EQ(fileBytes("marked.rec"), fileBytes("plain.rec"));
+    EXPECT_EQ(firstDifference(plain, marked, notDrawing), "");
+    EXPECT_NE(firstDifference(plain, marked, drawing), "") << "no mark was drawn";
 }
 
 struct realInput {

@@ -38,6 +38,8 @@ async function openGame({query = '', viewport = { width: 800, height: 600 }} = {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     page.on('pageerror', (e) => errors.push(e.message));
     await page.setViewport(viewport);
+    // The how-to card of a first visit would take the first press; it has tests of its own.
+    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
     await page.goto(server.url + query);
     await waitForState(
         page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
@@ -105,7 +107,7 @@ describe('the page', () => {
         // The window's size, and where the 800 x 600 picture must then lie within it.
         const cases = [
             {viewport: {width: 800, height: 600}, at: [0, 0], bars: []},
-            {viewport: {width: 1200, height: 600}, at: [200, 0], bars: [[100, 300], [1100, 300]]},
+            {viewport: {width: 1200, height: 600}, at: [200, 0], bars: [[100, 20], [1100, 580]]},
             {viewport: {width: 800, height: 900}, at: [0, 150], bars: [[400, 75], [400, 825]]},
         ];
         for (const {viewport, at, bars} of cases) {

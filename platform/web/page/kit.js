@@ -46,7 +46,7 @@ function makeKit(page, onEnded) {
                                    resolve();
                                }, 0));
         },
-        hidden() { return document.hidden; },
+        hidden() { return page.held(); },
         whenVisible() { return page.whenVisible(); },
 
         mousePos() {

@@ -18,7 +18,7 @@ function makeAudio(page) {
         source.buffer = buffer;
         const volume = audio.createGain();
         volume.gain.value = gain;
-        source.connect(volume).connect(audio.destination);
+        source.connect(volume).connect(page.audioOutput(audio));
         source.start();
         page.stats.sourcesStarted++;
         return source;

@@ -1,7 +1,8 @@
 // The page around the game: fetches and decodes every picture and effect before the game starts
 // (its loads are immediate), takes the player's input, unlocks sound at the first press, pauses
-// while the tab is hidden, keeps the table in the browser's storage, and offers another game
-// when one ends. window.zuveloPage is what the browser suite and the benchmark read.
+// while the tab is hidden or the player asks (controls.js), keeps the table in the browser's
+// storage, and offers another game when one ends. window.zuveloPage is what the browser suite
+// and the benchmark read.
 'use strict';
 
 (() => {
@@ -33,6 +34,8 @@
     let decoder = null;
     const musicBuffers = new Map();
     let visibleWaiters = [];
+    const pauses = new Set();  // why the game is held besides a hidden tab: 'pause', 'howTo'
+    const settings = makeSettings();
     let toldNoStorage = false;
 
     page.startClock = () => {
@@ -54,6 +57,21 @@
     };
     page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
     page.whenVisible = () => new Promise((resolve) => visibleWaiters.push(resolve));
+    // The game waits, as in a hidden tab, while the tab is hidden or the page holds it.
+    page.held = () => document.hidden || pauses.size > 0;
+    page.pauseFor = (reason, on) => {
+        if (on === pauses.has(reason))
+            return;
+        if (on)
+            pauses.add(reason);
+        else
+            pauses.delete(reason);
+        if (page.audio && page.held())
+            page.audio.suspend();
+        goOnIfFree();
+    };
+    page.mute = makeMute(page, settings);
+    page.audioOutput = (audio) => page.mute.output(audio);
     page.runningAudio = () => (page.audio && page.audio.state === 'running' ? page.audio : null);
     page.musicBuffer = (url) => {
         if (!musicBuffers.has(url))
@@ -72,6 +90,8 @@
         ended: page.stats.ended,
         status: page.stats.status,
         running: page.module !== null && !page.stats.ended,
+        paused: [...pauses],
+        muted: page.mute.muted(),
     });
 
     async function fetchBytes(url) {
@@ -163,6 +183,7 @@
         Object.assign(page.input, {pressed: 0, escapePressed: false});
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
+        args.push(...(page.gameArgs ? page.gameArgs() : []));
         window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
             .then((module) => {
                 page.module = module;
@@ -208,11 +229,14 @@
                     page.kit.audioUnlocked();
             };
         }
-        if (page.audio.state === 'suspended' && !document.hidden)
+        if (page.audio.state === 'suspended' && !page.held())
             page.audio.resume();
     }
+    page.unlockAudio = unlockAudio;
 
-    function tabShown() {
+    function goOnIfFree() {
+        if (page.held())
+            return;
         if (page.audio)
             page.audio.resume();
         const waiters = visibleWaiters;
@@ -221,6 +245,8 @@
     }
 
     function playing() { return page.kit && !page.stats.ended; }
+    page.playing = playing;
+    page.toScreen = toScreen;
 
     function listen() {
         addEventListener('mousemove', toScreen);
@@ -261,12 +287,14 @@
                     page.audio.suspend();
                 return;
             }
-            tabShown();
+            goOnIfFree();
         });
         document.getElementById('again').addEventListener('click', startGame);
     }
 
     listen();
+    if (!program.script)
+        makePageControls(page, settings);
     loadAssets().then(
         () => {
             document.getElementById('note').remove();
