@@ -90,6 +90,7 @@ async function waitFrames(page, count) {
 // A shot fired by a tap shows under the finger: a grey disc inside the crosshair's ring, for
 // the second it is in the air and then lying on the field.
 async function shotLiesAt(page, point, colour) {
+    await waitFrames(page, 45);  // the gun is ready again after the last shot
     await tapGame(page, point);
     const [x, y] = await onPage(page, point);
     let found = 0;

@@ -20,6 +20,29 @@ function makePageControls(page, settings) {
     return makeControls(page, {mute: page.mute, touch, settings, howTo});
 }
 
+// A press of a button: a finger, pen or mouse lifted on it, or the keyboard's click. A click
+// would not come while another finger is held on the picture.
+function onPress(element, action) {
+    let downOn = null;
+    element.addEventListener('pointerdown', (event) => {
+        downOn = event.pointerId;
+    });
+    element.addEventListener('pointerup', (event) => {
+        if (event.pointerId === downOn)
+            action();
+        downOn = null;
+    });
+    element.addEventListener('pointercancel', () => {
+        downOn = null;
+    });
+    // No click made up after a touch: it would land on whatever the press put in its place.
+    element.addEventListener('touchend', (event) => event.preventDefault());
+    element.addEventListener('click', (event) => {
+        if (event.detail === 0)
+            action();  // Enter or Space
+    });
+}
+
 function makeControls(page, {mute, touch, settings, howTo}) {
     const picture = page.canvas;
     const bar = document.createElement('div');
@@ -34,7 +57,7 @@ function makeControls(page, {mute, touch, settings, howTo}) {
         const b = document.createElement('button');
         Object.assign(b, {id, type: 'button', textContent: text, title: label});
         b.setAttribute('aria-label', label);
-        b.addEventListener('click', onClick);
+        onPress(b, onClick);
         bar.append(b);
         return b;
     }
@@ -158,8 +181,8 @@ function makePauseCard(page) {
         card.hidden = true;
         page.pauseFor('pause', false);
     };
-    card.querySelector('#resume').addEventListener('click', hide);
-    card.querySelector('#leave').addEventListener('click', () => {
+    onPress(card.querySelector('#resume'), hide);
+    onPress(card.querySelector('#leave'), () => {
         hide();
         page.input.escapePressed = true;
     });
