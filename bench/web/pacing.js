@@ -36,6 +36,8 @@ function folderBytes(folder) {
 // The frame starts of `seconds` of play, taken after the count-down.
 async function gameFrames(browser, url) {
     const page = await browser.newPage();
+    // A first visit's how-to card would take the press that starts the game.
+    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
     await page.goto(url);
     await waitForState(page, (s) => s.running && s.pictures.includes('pic/start.png'), 'the title');
     await page.mouse.click(400, 450);
