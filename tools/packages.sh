@@ -33,7 +33,7 @@ GAME_PACKAGES=(
 WEB_PACKAGES=(
     emscripten cmake make                   # the compiler (with Debian's node modules) and build
     fluidsynth timgm6mb-soundfont           # the MIDI pieces rendered at build time
-    vorbis-tools                            # ... to OGG Vorbis
-    fonts-open-sans                         # the desktop's light face (Open Sans Light)
+    vorbis-tools lame                       # every sound to OGG Vorbis (the title's from MP3)
+    fonts-open-sans python3-fonttools       # the desktop's light face, cut to what is drawn
     python3                                 # the plain server of ./play --web
 )

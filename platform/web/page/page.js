@@ -1,7 +1,7 @@
-// The page around the game: fetches and decodes every picture and effect before the game starts
-// (its loads are immediate), takes the player's input, unlocks sound at the first press, pauses
-// while the tab is hidden, keeps the table in the browser's storage, and offers another game
-// when one ends. window.zuveloPage is what the browser suite and the benchmark read.
+// The page around the game: fetches and decodes the title's pictures and effects before the game
+// starts and the rest while the title plays, takes the player's input, unlocks sound at the first
+// press, pauses while the tab is hidden, keeps the table in the browser's storage, and offers
+// another game when one ends. window.zuveloPage is what the browser suite and the benchmark read.
 'use strict';
 
 (() => {
@@ -14,7 +14,13 @@
         // A test-only knob: the clock runs this many times faster; the game counts frames all the
         // same.
         timeScale: Math.min(Math.max(Number(params.get('timescale')) || 1, 1), 20),
-        assets: {pictures: new Map(), sounds: new Map(), music: {}, broken: new Set()},
+        assets: {
+            pictures: new Map(),
+            sounds: new Map(),
+            music: {},
+            broken: new Set(),
+            arriving: new Map(),  // path: a promise kept when the file is in (or broken)
+        },
         input: {x: 0, y: 0, held: 0, pressed: 0, escapeHeld: false, escapePressed: false},
         stats: {
             frames: 0,
@@ -95,26 +101,42 @@
             page.assets.broken.add(path);
         }
     }
-    async function loadSound(path) {
+    async function loadSound(path, url) {
         try {
-            page.assets.sounds.set(path, await decodeSound(await fetchBytes(path)));
+            page.assets.sounds.set(path, await decodeSound(await fetchBytes(url)));
         } catch (e) {
             page.assets.broken.add(path);
         }
     }
 
+    // The game starts once the files its title loads are in (files.json lists them first); the
+    // rest follow while the title plays, and a load of one still on its way waits for it.
     async function loadAssets() {
         const files = await (await fetch('files.json')).json();
         page.assets.music = files.music;
         // Decoding needs no running audio: an offline context does it before the first press.
         decoder = new OfflineAudioContext(2, 1, 44100);
+        const load = (path) => (path in files.sounds ? loadSound(path, files.sounds[path]) :
+                                                       loadPicture(path));
+        const first = new Set(files.first);
+        const later = [...files.pictures, ...Object.keys(files.sounds)].filter((p) => !first.has(p));
+        let laterMayStart;
+        const laterStart = new Promise((resolve) => { laterMayStart = resolve; });
+        for (const path of later) {
+            page.assets.arriving.set(
+                path, laterStart.then(() => load(path)).then(() => page.assets.arriving.delete(path)));
+        }
         await Promise.all([
-            ...files.pictures.map(loadPicture),
-            ...files.sounds.map(loadSound),
+            ...files.first.map(load),
             document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e'),
         ]);
-        // The pieces are decoded meanwhile, so the first one is ready by the first press.
-        Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
+        // The title's music next, so it is ready by the first press, then everything else.
+        const firstMusic = files.music[files.firstMusic];
+        const titleMusic = firstMusic ? page.musicBuffer(firstMusic).catch(() => {}) : null;
+        Promise.resolve(titleMusic).then(() => {
+            laterMayStart();
+            Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
+        });
     }
 
     function noStorage(reason) {
