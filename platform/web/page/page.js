@@ -109,8 +109,9 @@
         }
     }
 
-    // The game starts once the files its title loads are in (files.json lists them first); the
-    // rest follow while the title plays, and a load of one still on its way waits for it.
+    // The program starts while the files its title loads are on their way (files.json lists them
+    // first), and its loads wait for them; the rest follow once those are in, while the title
+    // plays. A load of a file still on its way waits for it.
     async function loadAssets() {
         const files = await (await fetch('files.json')).json();
         page.assets.music = files.music;
@@ -118,25 +119,28 @@
         decoder = new OfflineAudioContext(2, 1, 44100);
         const load = (path) => (path in files.sounds ? loadSound(path, files.sounds[path]) :
                                                        loadPicture(path));
+        const arrive = (path, when) => {
+            const done = when.then(() => load(path)).then(() => page.assets.arriving.delete(path));
+            page.assets.arriving.set(path, done);
+            return done;
+        };
         const first = new Set(files.first);
-        const later = [...files.pictures, ...Object.keys(files.sounds)].filter((p) => !first.has(p));
         let laterMayStart;
         const laterStart = new Promise((resolve) => { laterMayStart = resolve; });
-        for (const path of later) {
-            page.assets.arriving.set(
-                path, laterStart.then(() => load(path)).then(() => page.assets.arriving.delete(path)));
-        }
-        await Promise.all([
-            ...files.first.map(load),
-            document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e'),
-        ]);
+        const firstIn = Promise.all(files.first.map((path) => arrive(path, Promise.resolve())));
+        [...files.pictures, ...Object.keys(files.sounds)]
+            .filter((path) => !first.has(path))
+            .forEach((path) => arrive(path, laterStart));
         // The title's music next, so it is ready by the first press, then everything else.
-        const firstMusic = files.music[files.firstMusic];
-        const titleMusic = firstMusic ? page.musicBuffer(firstMusic).catch(() => {}) : null;
-        Promise.resolve(titleMusic).then(() => {
+        firstIn.then(() => {
+            const titleMusic = files.music[files.firstMusic];
+            return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
+        }).then(() => {
             laterMayStart();
             Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
         });
+        // The face is measured when the game makes its fonts: it must be in before the program.
+        await document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e');
     }
 
     function noStorage(reason) {
