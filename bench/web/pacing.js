@@ -77,7 +77,8 @@ async function loadTimes(browser, url, network) {
             await session.send('Network.enable');
             await session.send('Network.emulateNetworkConditions', network);
         }
-        await page.goto(url);
+        // The first frame is what counts, not the load event, which a busy line may hold back.
+        await page.goto(url, {waitUntil: 'domcontentloaded'});
         const s = await waitForState(page, (st) => st.frames > 0, 'the first frame');
         times.push(await evaluateRaw(page, 'window.zuveloPage.stats.firstFrameAt'));
         await context.close();
