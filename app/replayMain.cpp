@@ -6,6 +6,7 @@
 #include "app/entry.h"
 #include "app/journalStart.h"
 #include "app/startFolders.h"
+#include "platform/headless/headless.h"
 
 #ifndef ZUVELO_SOURCE_DIR
 #define ZUVELO_SOURCE_DIR ""
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
         return status;
     }
     // The pictures and sounds change nothing in a replay, but loading them as the game does
-    // makes the same calls of the kit.
+    // makes the same calls of the kit. Their sizes are the recording's answers, so the pictures
+    // are only measured, not decoded, and no call is logged: checking a round is then mostly the
+    // game's own logic.
+    headless::setCheckingOnly(true);
     settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
     return runGame();
 }

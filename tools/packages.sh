@@ -33,7 +33,8 @@ GAME_PACKAGES=(
 WEB_PACKAGES=(
     emscripten cmake make                   # the compiler (with Debian's node modules) and build
     fluidsynth timgm6mb-soundfont           # the MIDI pieces rendered at build time
-    vorbis-tools                            # ... to OGG Vorbis
-    fonts-open-sans                         # the desktop's light face (Open Sans Light)
+    vorbis-tools lame sox                   # every sound to OGG Vorbis (the title's from MP3),
+                                            # measured back at 44.1 kHz (sound-levels.py --web)
+    fonts-open-sans python3-fonttools       # the desktop's light face, cut to what is drawn
     python3                                 # the plain server of ./play --web
 )

@@ -9,7 +9,9 @@ peak plus the peaks of every effect that can sound with it does; that sum is the
 here (peaks lined up: the worst the game can do). Effects play at their volume of
 0 to 255 as the mixer gain 128 * sqrt(v / 255) / 128; MIDI plays through FluidSynth with the
 kit's soundfont at the mixer's full-volume gain.
-Usage: sound-levels.py [ROOT]   (ROOT holds sound/; default: the current folder)
+Usage: sound-levels.py [--web] [ROOT]   (ROOT holds sound/; default: the current folder)
+With --web, ROOT is the page (build/web): each sound is measured as the page plays it, from the
+OGG file it ships for it (sound/F.ogg for the game's sound/F, the MIDI pieces rendered).
 Prints a table and exits 1 when a moment clips, the music differs by more than MUSIC_SPREAD_DB
 in loudness or an effect is not clearly above the music it plays over.
 """
@@ -83,7 +85,13 @@ def read_raw_float(path):
     return [list(data[0::2]), list(data[1::2])]
 
 
-def decode(path, work):
+def decode(path, work, web=False):
+    if web:
+        # The browser resamples to its audio's rate; the measures here are made at RATE.
+        out = os.path.join(work, os.path.basename(path) + ".wav")
+        subprocess.run(["oggdec", "--quiet", "-o", out + ".ogg.wav", path + ".ogg"], check=True)
+        subprocess.run(["sox", out + ".ogg.wav", "-r", str(RATE), out], check=True)
+        return read_wav(out)
     if path.endswith(".wav"):
         return read_wav(path)
     out = os.path.join(work, os.path.basename(path) + ".raw")
@@ -175,10 +183,13 @@ def db(x):
     return 20 * math.log10(x) if x > 0 else -math.inf
 
 
-def measure(root, work):
+def measure(root, work, web):
     sound = os.path.join(root, "sound")
     files = sorted({GAME, RESULTS, RESULTS_AFTER} | {e[0] for e in EFFECTS.values()})
-    decoded = {f: decode(os.path.join(sound, f), work) for f in files}
+    decoded = {f: decode(os.path.join(sound, f), work, web) for f in files}
+    for f in (GAME, RESULTS, RESULTS_AFTER):
+        if len(decoded[f]) == 1:  # a mono piece plays on both sides, as loud as its stereo
+            decoded[f] = decoded[f] * 2
     music = {f: integrated_loudness(decoded[f]) for f in (GAME, RESULTS, RESULTS_AFTER)}
     effects = {}
     for label, (file, volume, plays, _) in EFFECTS.items():
@@ -228,9 +239,12 @@ def report(decoded, music, effects):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    args = sys.argv[1:]
+    web = "--web" in args
+    args = [a for a in args if a != "--web"]
+    root = args[0] if args else "."
     with tempfile.TemporaryDirectory() as work:
-        problems = report(*measure(root, work))
+        problems = report(*measure(root, work, web))
     for problem in problems:
         print(problem, file=sys.stderr)
     sys.exit(1 if problems else 0)

@@ -1,6 +1,8 @@
 // Frame pacing of the page in headless Chromium beside the web floor (bench/web/bare.html): the
 // periods between frame starts (the ends of the frames' waits) while the game plays, the same for
-// the floor, the page's load time to its first frame and its size. Prints a Markdown table.
+// the floor, the page's load time to its first frame (locally and over an emulated 9 Mbit/s line
+// with 40 ms of latency) and its size. Prints Markdown tables, the last each figure beside its
+// floor.
 'use strict';
 
 const fs = require('node:fs');
@@ -61,13 +63,24 @@ async function floorFrames(browser, url) {
     return starts;
 }
 
-// Milliseconds from the opening of a fresh page (no cache) to the game's first frame.
-async function loadTimes(browser, url) {
+// A connection of 9 Mbit/s each way with 40 ms of latency, as DevTools emulates it.
+const slowNetwork = {offline: false, latency: 40, downloadThroughput: 9e6 / 8,
+                     uploadThroughput: 9e6 / 8};
+
+// Milliseconds from the opening of a fresh page (no cache) to the game's first frame, over the
+// network given (none: the local server as it is).
+async function loadTimes(browser, url, network) {
     const times = [];
     for (let i = 0; i < loads; ++i) {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
-        await page.goto(url);
+        if (network) {
+            const session = await page.target().createCDPSession();
+            await session.send('Network.enable');
+            await session.send('Network.emulateNetworkConditions', network);
+        }
+        // The first frame is what counts, not the load event, which a busy line may hold back.
+        await page.goto(url, {waitUntil: 'domcontentloaded'});
         const s = await waitForState(page, (st) => st.frames > 0, 'the first frame');
         times.push(await evaluateRaw(page, 'window.zuveloPage.stats.firstFrameAt'));
         await context.close();
@@ -82,16 +95,34 @@ async function loadTimes(browser, url) {
     try {
         const bytes = folderBytes(path.join(repo, 'build/web'));
         const times = await loadTimes(browser, game.url);
+        const slowTimes = await loadTimes(browser, game.url, slowNetwork);
         const gameStarts = await gameFrames(browser, game.url);
         const floorStarts = await floorFrames(browser, floor.url + 'bench/web/bare.html');
+        const list = (ts) => ts.map((t) => t.toFixed(0)).join(', ');
         console.log(
             `Page: ${(bytes / 1e6).toFixed(2)} MB in all; load to the first frame ` +
-            `${times.map((t) => t.toFixed(0)).join(', ')} ms (${loads} fresh loads)\n`);
+            `${list(times)} ms locally, ${list(slowTimes)} ms at 9 Mbit/s and 40 ms ` +
+            `(${loads} fresh loads each)\n`);
         console.log(
             '| Frames of | periods | p50 ms | p95 ms | p99 ms | max ms | over 17 ms | min ms |');
         console.log('|---|---|---|---|---|---|---|---|');
         console.log(summary('the game (play)', gameStarts));
         console.log(summary('the floor (clear only)', floorStarts));
+        const p50 = (starts) => quantile(
+            starts.slice(1).map((t, i) => t - starts[i]).sort((a, b) => a - b), 0.5);
+        const p50Gap = p50(gameStarts) - p50(floorStarts);
+        const slowMedian = quantile(slowTimes, 0.5);
+        const row = (figure, value, floor, met) =>
+            console.log(`| ${figure} | ${value} | ${floor} | ${met ? 'met' : 'MISSED'} |`);
+        console.log('\n| figure | page | floor | |\n|---|---|---|---|');
+        row('size of build/web (MB)', (bytes / 1e6).toFixed(3), '<= 1.000', bytes <= 1e6);
+        row('first frame at 9 Mbit/s, 40 ms, median (ms)', slowMedian.toFixed(0), '<= 1000',
+            slowMedian <= 1000);
+        row('first frame at 9 Mbit/s, 40 ms, slowest (ms)',
+            slowTimes[slowTimes.length - 1].toFixed(0), '<= 1000',
+            slowTimes[slowTimes.length - 1] <= 1000);
+        row('frame period p50, game - bare page (ms)', p50Gap.toFixed(2), '<= 0.30',
+            p50Gap <= 0.3);
     } finally {
         await browser.close();
         game.close();

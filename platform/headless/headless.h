@@ -35,6 +35,11 @@ struct call {
 // frees every handle, and pictures, sounds, fonts and music fail until PlatformInit.
 void reset();
 
+// For checking a recording (zuvelo-replay): the game then takes every answer it acts on from
+// the recording and nothing reads the log, so no call is logged and a picture is read only as
+// far as its header (a file that is not a PNG, or is too large, still fails). reset() ends it.
+void setCheckingOnly(bool on);
+
 void setScript(script s);
 void setInput(const input& in);  // the same input for every frame from now on
 int frameNumber();               // frames ended so far

@@ -12,8 +12,11 @@ state& kitState() {
     return s;
 }
 
-void log(const char* name, std::vector<double> args, std::string text) {
-    kitState().calls.push_back(call{name, std::move(args), std::move(text)});
+void log(const char* name, std::initializer_list<double> args, std::string_view text) {
+    state& s = kitState();
+    if (!s.checkingOnly) {
+        s.calls.push_back(call{name, std::vector<double>(args), std::string(text)});
+    }
 }
 
 const input& frameInput() {
@@ -49,6 +52,10 @@ void reset() {
 void setScript(script s) {
     kitState().inputScript = std::move(s);
     kitState().inputTaken = false;
+}
+
+void setCheckingOnly(bool on) {
+    kitState().checkingOnly = on;
 }
 
 void setInput(const input& in) {

@@ -11,6 +11,7 @@
 #include "platform/headless/headlessState.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
+#include "platform/png/pngSize.h"
 
 using headless::detail::kitState;
 using headless::detail::log;
@@ -21,12 +22,21 @@ double num(int v) {
     return static_cast<double>(v);
 }
 
-std::vector<char> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+// A WAV file's chunk headers lie within its first bytes; the sound data after them is not read.
+constexpr std::streamoff wavHeadBytes = 64 * 1024;
+
+// The first wavHeadBytes of a file, and its whole size.
+std::vector<char> readHead(const char* path, std::streamoff& fileSize) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return {};
     }
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    fileSize = std::max<std::streamoff>(in.tellg(), 0);
+    std::vector<char> bytes(static_cast<std::size_t>(std::min(fileSize, wavHeadBytes)));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 std::uint32_t readLe32(const char* p) {
@@ -35,7 +45,9 @@ std::uint32_t readLe32(const char* p) {
 }
 
 // Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one the real kit would take.
-int wavLengthMs(const std::vector<char>& bytes) {
+int wavLengthMs(const char* path) {
+    std::streamoff fileSize = 0;
+    const std::vector<char> bytes = readHead(path, fileSize);
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return -1;
@@ -48,12 +60,34 @@ int wavLengthMs(const std::vector<char>& bytes) {
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= bytes.size()) {
             byteRate = readLe32(chunk + 16);
         } else if (std::memcmp(chunk, "data", 4) == 0 && byteRate > 0) {
-            const std::uint64_t available = std::min<std::uint64_t>(size, bytes.size() - pos - 8);
+            const std::uint64_t available =
+                std::min<std::uint64_t>(size, static_cast<std::uint64_t>(fileSize) - pos - 8);
             return static_cast<int>(available * 1000 / byteRate);
         }
         pos += 8 + size + (size & 1);
     }
     return -1;
+}
+
+// The file of a live picture, for the log ("" for an invalid handle).
+std::string_view imageName(int image) {
+    const headless::detail::imageEntry* entry = kitState().images.find(image);
+    return entry ? std::string_view(entry->file) : std::string_view();
+}
+
+// A picture's size, as the game's kit would give it: decoded whole, or, while only checking a
+// recording, read from its header.
+bool measurePicture(const char* file, int& width, int& height, std::string& why) {
+    if (kitState().checkingOnly) {
+        return kit::readPngSize(file, MaxImageSide, width, height, &why);
+    }
+    kit::rgbaPicture picture;
+    if (!kit::decodePngFile(file, MaxImageSide, picture, &why)) {
+        return false;
+    }
+    width = picture.width;
+    height = picture.height;
+    return true;
 }
 
 headless::detail::soundEntry* findSound(int sound) {
@@ -118,14 +152,15 @@ int LoadImageFile(const char* file, int) {
     if (!kitState().up) {
         return -1;
     }
-    kit::rgbaPicture picture;
+    int width = 0;
+    int height = 0;
     std::string why;
-    if (!kit::decodePngFile(file, MaxImageSide, picture, &why)) {
+    if (!measurePicture(file, width, height, why)) {
         kit::reportLoadFailure("picture", file, why);
         return -1;
     }
     headless::detail::state& s = kitState();
-    return s.images.add(headless::detail::imageEntry{file, picture.width, picture.height});
+    return s.images.add(headless::detail::imageEntry{file, width, height});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
@@ -178,7 +213,7 @@ int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fil
 
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
     log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
-        headless::imageFile(image));
+        imageName(image));
     return kitState().images.find(image) ? 0 : -1;
 }
 
@@ -187,7 +222,7 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
     log("DrawImageFourCorners",
         {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
          num(trans)},
-        headless::imageFile(image));
+        imageName(image));
     return kitState().images.find(image) ? 0 : -1;
 }
 
@@ -218,7 +253,7 @@ int LoadSoundFile(const char* file, int buffers, int) {
     if (!kitState().up || buffers <= 0) {
         return -1;
     }
-    const int length = file ? wavLengthMs(readFile(file)) : -1;
+    const int length = file ? wavLengthMs(file) : -1;
     if (length < 0) {
         kit::reportLoadFailure("sound", file, "not a WAV file that can be played");
         return -1;
@@ -243,7 +278,8 @@ int SetSoundVolume(int volume, int sound) {
 
 int StartSound(int sound, int type, int fromStart) {
     headless::detail::soundEntry* entry = findSound(sound);
-    log("StartSound", {num(sound), num(type), num(fromStart)}, entry ? entry->file : "");
+    log("StartSound", {num(sound), num(type), num(fromStart)},
+        entry ? std::string_view(entry->file) : std::string_view());
     if (!entry) {
         return -1;
     }
@@ -264,7 +300,7 @@ int SoundIsPlaying(int sound) {
 
 int HaltSound(int sound) {
     headless::detail::soundEntry* entry = findSound(sound);
-    log("HaltSound", {num(sound)}, entry ? entry->file : "");
+    log("HaltSound", {num(sound)}, entry ? std::string_view(entry->file) : std::string_view());
     if (!entry) {
         return -1;
     }

@@ -1,7 +1,9 @@
 // The test kit's shared state, seen only by its own source files.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/common/handleTable.h"
@@ -35,6 +37,7 @@ struct state {
     bool initFails = false;
     bool up = true;  // the tests start with the kit up, as the game does after PlatformInit
     bool cursorShown = true;
+    bool checkingOnly = false;  // see setCheckingOnly
     std::string caption;
     script inputScript;
     std::function<void(int, const std::vector<call>&)> frameHook;
@@ -55,7 +58,8 @@ struct state {
 };
 
 state& kitState();
-void log(const char* name, std::vector<double> args, std::string text = {});
+// Notes a call in the frame's log (nothing while only checking a recording).
+void log(const char* name, std::initializer_list<double> args, std::string_view text = {});
 const input& frameInput();
 // The background pause of the current frame, taken at most once per frame.
 void pauseIfInBackground();

@@ -68,6 +68,23 @@ TEST_F(replayTest, colourMarksChangeOnlyTheDrawing) {
     EXPECT_NE(firstDifference(plain, marked, drawing), "") << "no mark was drawn";
 }
 
+// As zuvelo-replay checks a recording: no call logged, pictures measured, not decoded. The journal
+// stops a replay whose game asks other questions than the recording answers.
+TEST_F(replayTest, checkingOnlyPlaysTheSameRound) {
+    testing::internal::CaptureStdout();
+    recordRound(recordingFile, roundPlayer());
+    const std::string recordedSays = testing::internal::GetCapturedStdout();
+    std::string error;
+    ASSERT_TRUE(journal::startReplay("test", recordingFile, error)) << error;
+    headless::reset();
+    headless::setCheckingOnly(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runGame(seed), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), recordedSays);
+    EXPECT_TRUE(headless::lastFrameCalls().empty());
+    EXPECT_GT(headless::frameNumber(), 3000);
+}
+
 struct realInput {
     const char* name;
     headless::input in;

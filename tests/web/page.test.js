@@ -143,6 +143,37 @@ describe('the page', () => {
         await context.close();
     });
 
+    test('starts on the title\'s files alone, and a scene waits for a file still on its way',
+         async () => {
+             const context = await browser.createBrowserContext();
+             const page = await context.newPage();
+             await page.setRequestInterception(true);
+             const held = [];  // the game scene's files, held back until released
+             let release;
+             const released = new Promise((resolve) => { release = resolve; });
+             page.on('request', (request) => {
+                 if (/(pic\/go\.png|sound\/queCount1\.wav\.ogg)$/.test(request.url())) {
+                     held.push(request.url());
+                     released.then(() => request.continue());
+                 } else {
+                     request.continue();
+                 }
+             });
+             await page.setViewport({width: 800, height: 600});
+             await page.goto(server.url);
+             await waitForState(
+                 page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
+             for (let i = 0; i < 100 && held.length < 2; ++i)
+                 await sleep(100);
+             assert.equal(held.length, 2, 'the game scene\'s files are fetched while the title runs');
+             await page.mouse.click(...startCentre);
+             await sleep(1500);
+             assert.ok(!hasPicture('go.png')(await pageState(page)), 'the scene went on without');
+             release();
+             await waitForState(page, hasPicture('go.png'), 'the game scene');
+             await context.close();
+         });
+
     test(
         'stays silent until the first press, music counting as playing, and sounds after it',
         async () => {

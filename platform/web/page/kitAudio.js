@@ -69,6 +69,9 @@ function makeAudio(page) {
             const fetched = page.assets.sounds.get(pagePath(file));
             if (!up || fetched)
                 return take(fetched);
+            const arriving = page.assets.arriving.get(pagePath(file));
+            if (arriving)  // still on its way: the page fetches the title's files first
+                return arriving.then(() => this.loadSound(file, buffers));
             if (page.assets.broken.has(pagePath(file)))
                 return loadFailed.undecodable;
             const bytes = page.readFile(file);

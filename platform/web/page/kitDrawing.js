@@ -142,6 +142,9 @@ function makeDrawing(page) {
             const fetched = page.assets.pictures.get(path);
             if (!ctx || fetched)
                 return take(fetched);
+            const arriving = page.assets.arriving.get(path);
+            if (arriving)  // still on its way: the page fetches the title's files first
+                return arriving.then(() => this.loadImage(file, maxSide));
             if (page.assets.broken.has(path))
                 return loadFailed.undecodable;
             const bytes = page.readFile(file);

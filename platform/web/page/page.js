@@ -1,8 +1,8 @@
-// The page around the game: fetches and decodes every picture and effect before the game starts
-// (its loads are immediate), takes the player's input, unlocks sound at the first press, pauses
-// while the tab is hidden or the player asks (controls.js), keeps the table in the browser's
-// storage, and offers another game when one ends. window.zuveloPage is what the browser suite
-// and the benchmark read.
+// The page around the game: fetches and decodes the title's pictures and effects before the game
+// starts and the rest while the title plays, takes the player's input, unlocks sound at the first
+// press, pauses while the tab is hidden or the player asks (controls.js), keeps the table in the
+// browser's storage, and offers another game when one ends. window.zuveloPage is what the browser
+// suite and the benchmark read.
 'use strict';
 
 (() => {
@@ -15,7 +15,13 @@
         // A test-only knob: the clock runs this many times faster; the game counts frames all the
         // same.
         timeScale: Math.min(Math.max(Number(params.get('timescale')) || 1, 1), 20),
-        assets: {pictures: new Map(), sounds: new Map(), music: {}, broken: new Set()},
+        assets: {
+            pictures: new Map(),
+            sounds: new Map(),
+            music: {},
+            broken: new Set(),
+            arriving: new Map(),  // path: a promise kept when the file is in (or broken)
+        },
         input: {x: 0, y: 0, held: 0, pressed: 0, escapeHeld: false, escapePressed: false},
         stats: {
             frames: 0,
@@ -115,26 +121,46 @@
             page.assets.broken.add(path);
         }
     }
-    async function loadSound(path) {
+    async function loadSound(path, url) {
         try {
-            page.assets.sounds.set(path, await decodeSound(await fetchBytes(path)));
+            page.assets.sounds.set(path, await decodeSound(await fetchBytes(url)));
         } catch (e) {
             page.assets.broken.add(path);
         }
     }
 
+    // The program starts while the files its title loads are on their way (files.json lists them
+    // first), and its loads wait for them; the rest follow once those are in, while the title
+    // plays. A load of a file still on its way waits for it.
     async function loadAssets() {
         const files = await (await fetch('files.json')).json();
         page.assets.music = files.music;
         // Decoding needs no running audio: an offline context does it before the first press.
         decoder = new OfflineAudioContext(2, 1, 44100);
-        await Promise.all([
-            ...files.pictures.map(loadPicture),
-            ...files.sounds.map(loadSound),
-            document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e'),
-        ]);
-        // The pieces are decoded meanwhile, so the first one is ready by the first press.
-        Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
+        const load = (path) => (path in files.sounds ? loadSound(path, files.sounds[path]) :
+                                                       loadPicture(path));
+        const arrive = (path, when) => {
+            const done = when.then(() => load(path)).then(() => page.assets.arriving.delete(path));
+            page.assets.arriving.set(path, done);
+            return done;
+        };
+        const first = new Set(files.first);
+        let laterMayStart;
+        const laterStart = new Promise((resolve) => { laterMayStart = resolve; });
+        const firstIn = Promise.all(files.first.map((path) => arrive(path, Promise.resolve())));
+        [...files.pictures, ...Object.keys(files.sounds)]
+            .filter((path) => !first.has(path))
+            .forEach((path) => arrive(path, laterStart));
+        // The title's music next, so it is ready by the first press, then everything else.
+        firstIn.then(() => {
+            const titleMusic = files.music[files.firstMusic];
+            return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
+        }).then(() => {
+            laterMayStart();
+            Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
+        });
+        // The face is measured when the game makes its fonts: it must be in before the program.
+        await document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e');
     }
 
     function noStorage(reason) {
