@@ -4,6 +4,7 @@
 extern "C" {
 void webTestPress(int buttons);
 void webTestEscapeTap();
+Color webTestPixel(int x, int y);
 }
 
 namespace contract {
@@ -16,6 +17,16 @@ void clickBetweenFrames(int buttons) {
 
 void tapEscapeBetweenFrames() {
     webTestEscapeTap();
+}
+
+bool screenPixels(int x0, int y0, int w, int h, std::vector<Color>& colors) {
+    colors.clear();
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            colors.push_back(webTestPixel(x, y));
+        }
+    }
+    return true;
 }
 
 }  // namespace contract
