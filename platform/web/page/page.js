@@ -33,7 +33,8 @@
     let decoder = null;
     const musicBuffers = new Map();
     let visibleWaiters = [];
-    let toldNoStorage = false;
+    const storage = makeStorage(page, tableFolder);
+    const notice = makeNotice(page);
 
     page.startClock = () => {
         clockStart = performance.now();
@@ -47,6 +48,7 @@
     };
     // The end of a frame's wait: the game notes the start of its next frame at once.
     page.waitEnded = () => {
+        storage.saveIfWritten();  // the table is stored as soon as the game has written it
         const starts = page.stats.frameStarts;
         starts.push(performance.now());
         if (starts.length > keptFrameStarts)
@@ -71,6 +73,7 @@
         games: page.stats.games,
         ended: page.stats.ended,
         status: page.stats.status,
+        message: page.stats.message || null,
         running: page.module !== null && !page.stats.ended,
     });
 
@@ -117,36 +120,6 @@
         Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
     }
 
-    function noStorage(reason) {
-        if (!toldNoStorage) {
-            console.warn(
-                `Zuvelo: the browser's storage is unavailable (${reason}); ` +
-                'the score table is kept only until the page closes.');
-            toldNoStorage = true;
-        }
-    }
-
-    // The table's folder is kept in IndexedDB; the game's own fsync calls write it back.
-    function mountTable(module) {
-        const FS = module.FS;
-        FS.mkdir(tableFolder);
-        FS.chdir(tableFolder);
-        try {
-            FS.mount(FS.filesystems.IDBFS, {}, tableFolder);
-        } catch (e) {
-            noStorage(e.message || e);
-            return;
-        }
-        module.addRunDependency('table');
-        FS.syncfs(true, (err) => {
-            if (err) {
-                FS.unmount(tableFolder);
-                noStorage(err.message || err);
-            }
-            module.removeRunDependency('table');
-        });
-    }
-
     // The page runs the game, or with ?program=kit-contract the kit's contract suite (a test
     // build's own script, given ?args), which waits for a first press so that sound can play.
     const program = params.get('program') === 'kit-contract' ?
@@ -163,10 +136,17 @@
         Object.assign(page.input, {pressed: 0, escapePressed: false});
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
-        window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
-            .then((module) => {
-                page.module = module;
-            });
+        const factory = window[program.factory];
+        if (typeof factory !== 'function')
+            return notice.startFailed(new Error('its program did not load'));
+        factory({
+            kit: page.kit,
+            arguments: args,
+            preRun: [storage.attach],
+            onAbort: (what) => notice.failed(what),
+        }).then((module) => {
+            page.module = module;
+        }, (e) => notice.startFailed(e));
     }
 
     function startWhenReady() {
@@ -188,6 +168,8 @@
         page.setCursorHidden(false);
         page.stats.status = status;
         page.stats.ended = true;
+        if (status !== 0 && !program.script)
+            return notice.crashed(new Error(`the game ended with status ${status}`));
         page.canvas.hidden = true;  // the last frame's start picture would look still playable
         document.getElementById('end').hidden = false;
     }
@@ -267,6 +249,8 @@
     }
 
     listen();
+    storage.listen();
+    notice.listen(playing);
     loadAssets().then(
         () => {
             document.getElementById('note').remove();
