@@ -1,6 +1,7 @@
 // The page around the game: fetches and decodes every picture and effect before the game starts
 // (its loads are immediate), takes the player's input, unlocks sound at the first press, pauses
-// while the tab is hidden, keeps the table in the browser's storage, and offers another game
+// while the tab is hidden, keeps the table in the browser's storage (storage.js), says what went
+// wrong when the game cannot start or stops on an error (notice.js), and offers another game
 // when one ends. window.zuveloPage is what the browser suite and the benchmark read.
 'use strict';
 

@@ -1,4 +1,5 @@
-// The contract suite's driver for the web kit: input arrives as the page's listeners leave it.
+// The contract suite's driver for the web kit: input arrives as the page's listeners leave it,
+// and pixels are read from the page's canvas.
 #include "tests/kit/contract/kitContract.h"
 
 extern "C" {
