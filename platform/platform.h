@@ -74,9 +74,13 @@ int WaitMs(int ms);
 // Decodes a PNG file into a picture with alpha. -1 for a missing, unreadable, corrupt or non-PNG
 // file, one wider or taller than MaxImageSide, one whose data is too short for the size it
 // claims, or when memory runs out. flags is ignored (the game passes 0). Pictures, sounds and
-// fonts that fail to load say so once on stderr, with the file and why.
+// fonts that fail to load say so once on stderr, with the file and why. A larger source of the
+// picture in the folder large/ beside it (pic/large/1.png for pic/1.png) is loaded with it when
+// there is one: the picture is then drawn from that source wherever it is shown larger than
+// itself, so it stays sharp, and keeps its own size in every other respect.
 int LoadImageFile(const char* file, int flags);
-// Width and height in pixels; -1 and *w, *h untouched for an invalid handle.
+// Width and height in pixels (of the file itself, not of its larger source); -1 and *w, *h
+// untouched for an invalid handle.
 int QueryImageSize(int image, int* w, int* h);
 int ReleaseImage(int image, int flags = 0);
 int ReleaseAllImages(int flags);
@@ -92,8 +96,10 @@ int ClearFrame();
 // fill 1 fills x1 <= x < x2, y1 <= y < y2; fill 0 draws the outline of that box. Swapped corners
 // are put in order; a box of no width or height draws nothing.
 int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill);
-// Disc of radius r pixels centred on (x, y): the pixels (px, py) with (px - x)^2 + (py - y)^2 <=
-// r^2; nothing for r < 0, one pixel for r == 0. fill 0 keeps those outside the disc of r - 1.
+// Disc of radius r pixels centred on (x, y): the pixels (px, py) whose centres lie within r + 1/2
+// of it, (px - x)^2 + (py - y)^2 <= r^2 + r, so that the rows at the top, bottom, left and right
+// are as wide as the curve there and no lone pixel sticks out; nothing for r < 0, one pixel for
+// r == 0. fill 0 keeps those outside the disc of r - 1.
 int DrawDisc(int x, int y, int r, Color color, int fill);
 // Triangle over three vertices given in any order.
 int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill);

@@ -1,5 +1,6 @@
 // The score scene: counts the player's score up into the table of the five best, lets it climb
-// past the scores it beats, applauds the top three, and saves the table whichever way it ends.
+// past the scores it beats, applauds the top three, and saves the table as soon as the entry
+// settles and again whichever way the scene ends.
 #include <cstdlib>
 #include <utility>
 
@@ -46,6 +47,7 @@ struct scoreBoard {
     aim aim1;
     hiScore file;
     bool settled = false;
+    bool settledSaved = false;  // the table as it settled is saved at once, not only at the end
     int scoresFont[2] = {-1, -1};
     int countSound = -1;
     int clapSound = -1;
@@ -132,6 +134,11 @@ bool scoreBoard::runFrame() {
     }
     countUp();
     rank();
+    // A player who closes the game or the page while the results show keeps the score.
+    if (settled && !settledSaved) {
+        file.save(scores);
+        settledSaved = true;
+    }
     drawFrame();
     syncFrame();
     ++countTimer;

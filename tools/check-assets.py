@@ -3,6 +3,8 @@
 pictures whose size the game relies on have it, the effects are short and click-free where the
 game needs that, and the whole set stays small.
 Usage: check-assets.py [ROOT]     (ROOT holds pic/ and sound/; default: the current folder)
+       check-assets.py --drawn-larger   lists the pictures drawn larger than their files, with
+                                        the scale, for tools/make-assets
 """
 import os
 import struct
@@ -20,6 +22,10 @@ MUSIC = ["BGM.mp3", "scoreBGM.mid", "BGM.mid"]
 # Sizes the game's layout depends on: the screen-sized layers, and the two controls that share
 # one hit area (the size of step.png).
 EXACT_SIZES = {"back": (800, 600), "scoreScr": (800, 600)}
+# Pictures the game draws far larger than their files, and at what scale (the count-down over
+# the field): each has a larger source of exactly that size in pic/large/, which the kits draw
+# from instead, so that its edges stay sharp.
+DRAWN_LARGER = {"1": 5, "2": 5, "3": 5, "go": 4}
 # Effects replayed on a fixed beat must end before the next one starts.
 MAX_SECONDS = {"count": 0.120, "aim1": 0.160}
 EDGE_LIMIT = 64  # |sample| at either end of an effect: anything larger clicks
@@ -85,6 +91,10 @@ def check_music(path, name):
 
 
 def main():
+    if sys.argv[1:] == ["--drawn-larger"]:
+        for name, scale in DRAWN_LARGER.items():
+            print(name, scale)
+        return
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     files = [(f"pic/{n}.png", n, check_picture) for n in PICTURES]
     files += [(f"sound/{n}.wav", n, check_effect) for n in EFFECTS]
@@ -97,6 +107,19 @@ def main():
             total += os.path.getsize(path)
         except (OSError, ValueError, EOFError, wave.Error, zlib.error, struct.error) as error:
             problems.append(f"{relative}: {error}")
+    for name, scale in DRAWN_LARGER.items():
+        relative = f"pic/large/{name}.png"
+        path = os.path.join(root, relative)
+        try:
+            size = png_size(open(path, "rb").read())
+            total += os.path.getsize(path)
+        except (OSError, ValueError, zlib.error, struct.error) as error:
+            problems.append(f"{relative}: {error}")
+            continue
+        want = tuple(side * scale for side in sizes.get(name, (0, 0)))
+        if size != want:
+            problems.append(f"{relative}: {size[0]}x{size[1]}, the game draws {name} at "
+                            f"{want[0]}x{want[1]}")
     if "step" in sizes and "once" in sizes and sizes["step"] != sizes["once"]:
         problems.append("pic/once.png: not the size of pic/step.png, whose size is the hit area")
     if total > MAX_TOTAL_BYTES:

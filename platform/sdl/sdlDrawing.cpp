@@ -46,12 +46,18 @@ void addSpan(std::vector<SDL_Rect>& spans, int left, int right, int y) {
     }
 }
 
-// The disc holds the pixels (px, py) with (px - x)^2 + (py - y)^2 <= r^2; the outline keeps
-// those of them that lie outside the disc of radius r - 1.
+// The pixels whose centres lie within r + 1/2 of the disc's: (r + 1/2)^2 = r^2 + r + 1/4, and
+// the squared distances of pixel centres are whole, so r^2 + r is the limit. Within r alone, the
+// top, bottom, left and right rows would be a lone pixel each.
+long long discLimit(int r) {
+    return static_cast<long long>(r) * r + r;
+}
+
+// The disc's rows; the outline keeps those pixels that lie outside the disc of radius r - 1.
 std::vector<SDL_Rect> discSpans(int x, int y, int r, bool fill) {
     std::vector<SDL_Rect> spans;
-    const long long outer = static_cast<long long>(r) * r;
-    const long long inner = static_cast<long long>(r - 1) * (r - 1);
+    const long long outer = discLimit(r);
+    const long long inner = discLimit(r - 1);
     for (int dy = -r; dy <= r; ++dy) {
         const long long dy2 = static_cast<long long>(dy) * dy;
         const int half = isqrt(outer - dy2);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/common/handleTable.h"
+#include "platform/common/largeSource.h"
 #include "platform/common/loadFailures.h"
 #include "platform/platform.h"
 #include "platform/png/pngFile.h"
@@ -30,7 +34,24 @@ struct picture {
     // Every pixel wholly opaque: blending it would give the same pixels as copying, at several
     // times the cost in a software renderer.
     bool opaque = false;
+    // The larger source drawn when the picture is shown larger than itself, or nullptr.
+    SDL_Texture* large = nullptr;
+    int largeWidth = 0;
+    int largeHeight = 0;
 };
+
+// The texture that shows the picture best at w x h pixels, and its size.
+struct textureSize {
+    SDL_Texture* texture;
+    int width;
+    int height;
+};
+textureSize sourceFor(const picture& pic, int w, int h) {
+    if (pic.large != nullptr && (w > pic.width || h > pic.height)) {
+        return {pic.large, pic.largeWidth, pic.largeHeight};
+    }
+    return {pic.texture, pic.width, pic.height};
+}
 
 constexpr int tileSide = 32;
 
@@ -143,33 +164,75 @@ SDL_Vertex texturedVertex(int x, int y, float u, float v) {
     return SDL_Vertex{{static_cast<float>(x), static_cast<float>(y)}, {255, 255, 255, 255}, {u, v}};
 }
 
+// A blended texture of a decoded picture (its bytes put in the window's order), or nullptr.
+SDL_Texture* makeTexture(kit::rgbaPicture& decoded) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
+                          decoded.width, decoded.height);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    toWindowOrder(decoded);
+    if (SDL_UpdateTexture(texture, nullptr, decoded.pixels.data(), decoded.width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+// The picture's larger source, when there is one beside it: one that cannot be used is said
+// once and the picture is drawn from its own file.
+void addLargeSource(picture& pic, const char* file) {
+    const std::string path = kit::largeSourcePath(file);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return;
+    }
+    kit::rgbaPicture decoded;
+    std::string why;
+    if (!kit::decodePngFile(path.c_str(), MaxImageSide, decoded, &why)) {
+        kit::reportLoadFailure("larger picture", path.c_str(), why);
+        return;
+    }
+    if (decoded.width <= pic.width || decoded.height <= pic.height) {
+        kit::reportLoadFailure("larger picture", path.c_str(),
+                               "not larger than " + std::string(file));
+        return;
+    }
+    pic.opaque = pic.opaque && allOpaque(decoded);
+    pic.large = makeTexture(decoded);
+    pic.largeWidth = decoded.width;
+    pic.largeHeight = decoded.height;
+}
+
+void destroyTextures(const picture& pic) {
+    state().frame.destroyAfterReplay(pic.texture);
+    if (pic.large != nullptr) {
+        state().frame.destroyAfterReplay(pic.large);
+    }
+}
+
 }  // namespace
 
 int LoadImageFile(const char* file, int /*flags*/) {
-    auto& s = state();
     kit::rgbaPicture decoded;
     std::string why;
-    if (!s.up) {
+    if (!state().up) {
         return -1;
     }
     if (!kit::decodePngFile(file, MaxImageSide, decoded, &why)) {
         kit::reportLoadFailure("picture", file, why);
         return -1;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
-                          decoded.width, decoded.height);
-    if (texture == nullptr) {
+    picture pic{nullptr, decoded.width, decoded.height, findVisibleRuns(decoded),
+                allOpaque(decoded)};
+    pic.texture = makeTexture(decoded);
+    if (pic.texture == nullptr) {
         return -1;
     }
-    toWindowOrder(decoded);
-    if (SDL_UpdateTexture(texture, nullptr, decoded.pixels.data(), decoded.width * 4) != 0) {
-        SDL_DestroyTexture(texture);
-        return -1;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return pictures().add(picture{texture, decoded.width, decoded.height, findVisibleRuns(decoded),
-                                  allOpaque(decoded)});
+    addLargeSource(pic, file);
+    return pictures().add(std::move(pic));
 }
 
 int QueryImageSize(int image, int* w, int* h) {
@@ -187,14 +250,14 @@ int ReleaseImage(int image, int /*flags*/) {
     if (pic == nullptr) {
         return -1;
     }
-    state().frame.destroyAfterReplay(pic->texture);
+    destroyTextures(*pic);
     pictures().erase(image);
     return 0;
 }
 
 int ReleaseAllImages(int /*flags*/) {
     for (auto& [handle, pic] : pictures()) {
-        state().frame.destroyAfterReplay(pic.texture);
+        destroyTextures(pic);
     }
     pictures().clear();
     return 0;
@@ -214,8 +277,9 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
     // SDL turns clockwise on screen for a positive angle in degrees, as the game means it.
     const double degrees = angle * 180.0 / std::numbers::pi;
     // Scaled or turned, the picture is filtered smoothly; otherwise its pixels stay exact.
-    const bool smooth = w != pic->width || h != pic->height || degrees != 0.0;
-    drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, degrees,
+    const textureSize source = sourceFor(*pic, w, h);
+    const bool smooth = w != source.width || h != source.height || degrees != 0.0;
+    drawn->recording->copy(source.texture, drawn->blend, nullptr, dest, degrees,
                            flip != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, smooth);
     return 0;
 }
@@ -241,8 +305,10 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
             }
             return 0;
         }
-        drawn->recording->copy(pic->texture, drawn->blend, nullptr, dest, 0.0,
-                               static_cast<SDL_RendererFlip>(flip), !unscaled);
+        const textureSize source = sourceFor(*pic, dest.w, dest.h);
+        drawn->recording->copy(source.texture, drawn->blend, nullptr, dest, 0.0,
+                               static_cast<SDL_RendererFlip>(flip),
+                               dest.w != source.width || dest.h != source.height);
         return 0;
     }
     // Four triangles round the middle rather than two: SDL's software renderer takes two

@@ -90,6 +90,39 @@ INSTANTIATE_TEST_SUITE_P(
         return "score" + std::to_string(info.param.score);
     });
 
+struct settledSaveCase {
+    const char* name;
+    int score;
+    std::vector<int> shots;
+    int settledFrame;
+    stored saved;
+};
+
+class scoreSceneSavedTest : public scoreSceneTest,
+                            public ::testing::WithParamInterface<settledSaveCase> {};
+
+// The table is in the file from the frame the entry settles, whether counted or skipped to, so
+// that a game closed while the results show keeps its score.
+TEST_P(scoreSceneSavedTest, theSettledTableIsSavedAtOnceNotOnlyWhenTheSceneEnds) {
+    const settledSaveCase c = GetParam();
+    stored atSettling{};
+    const headless::script input = shotsAt(c.shots, c.settledFrame + 30);
+    run(c.score, [&](int frame) {
+        if (frame == c.settledFrame + 1) {
+            atSettling = fileTable();
+        }
+        return input(frame);
+    });
+    EXPECT_EQ(atSettling, c.saved);
+    EXPECT_EQ(fileTable(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ways, scoreSceneSavedTest,
+    ::testing::Values(settledSaveCase{"counted", 16, {}, 68 + 15 * 8 + 1, {30, 25, 20, 16, 15}},
+                      settledSaveCase{"skipped", 28, {5}, 5 + landingDelay, {30, 28, 25, 20, 15}}),
+    [](const ::testing::TestParamInfo<settledSaveCase>& info) { return info.param.name; });
+
 TEST_F(scoreSceneTest, scoreZeroSettlesAtOnceAndTheFirstLandingReturnsToTheTitle) {
     run(0, shotsAt({1}));
     EXPECT_EQ(sceneNo, sceneTitle);

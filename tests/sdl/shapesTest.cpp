@@ -62,12 +62,14 @@ TEST_F(shapesTest, RectangleCoversX1UpToButNotX2) {
     }
 }
 
-TEST_F(shapesTest, DiscCoversPixelsWithinTheRadius) {
+TEST_F(shapesTest, DiscCoversPixelsWithinHalfAPixelOfTheRadius) {
     for (int r : {0, 1, 2, 7, 40}) {
         ClearFrame();
         DrawDisc(300, 200, r, white, 1);
         expectCovered(
-            [r](int x, int y) { return (x - 300) * (x - 300) + (y - 200) * (y - 200) <= r * r; },
+            [r](int x, int y) {
+                return (x - 300) * (x - 300) + (y - 200) * (y - 200) <= r * r + r;
+            },
             "radius " + std::to_string(r));
     }
 }
@@ -82,7 +84,7 @@ TEST_F(shapesTest, DiscOutlineIsTheRingOutsideTheSmallerDisc) {
     expectCovered(
         [](int x, int y) {
             const int d2 = (x - 50) * (x - 50) + (y - 60) * (y - 60);
-            return d2 <= 81 && d2 > 64;
+            return d2 <= 81 + 9 && d2 > 64 + 8;
         },
         "ring of radius 9");
 }

@@ -76,6 +76,42 @@ function pictureMisses(png, file, [cx, cy], [left, top]) {
     return {misses, opaque};
 }
 
+// The stored table entry as the page keeps it in IndexedDB: JavaScript that evaluates to the
+// value stored under the table's key (or undefined), and that replaces it.
+const storedEntry = `new Promise((resolve, reject) => {
+    const open = indexedDB.open('/zuvelo');
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zuvelo/HiScore.dat');
+      get.onsuccess = () => { db.close(); resolve(get.result); };
+      get.onerror = () => reject(get.error);
+    };
+  })`;
+function storeEntry(page, expression) {
+    return evaluateRaw(page, `new Promise((resolve, reject) => {
+    const open = indexedDB.open('/zuvelo');
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put(${expression}, '/zuvelo/HiScore.dat');
+      tx.oncomplete = () => { db.close(); resolve(true); };
+      tx.onerror = () => reject(tx.error);
+    };
+  })`);
+}
+const tableEntry = (scores) => `{timestamp: new Date(), mode: 0o100644,
+    contents: new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer)}`;
+
+// The table in the browser's storage, or null when none is stored.
+async function storedTable(page) {
+    return evaluateRaw(page, `${storedEntry}.then((entry) => entry && entry.contents ?
+      Array.from(new Int32Array(new Uint8Array(entry.contents).slice().buffer)) : null)`);
+}
+
 async function readTable(page) {
     return evaluateRaw(page, `(() => {
     const bytes = window.zuveloPage.module.FS.readFile('/zuvelo/HiScore.dat');
@@ -84,14 +120,25 @@ async function readTable(page) {
 }
 
 async function writeTable(page, scores) {
-    await evaluateRaw(
-        page,
-        `new Promise((resolve, reject) => {
-    const FS = window.zuveloPage.module.FS;
-    FS.writeFile('/zuvelo/HiScore.dat', new Uint8Array(new Int32Array(${
-            JSON.stringify(scores)}).buffer));
-    FS.syncfs(false, (err) => (err ? reject(err) : resolve(true)));
-  })`);
+    await storeEntry(page, tableEntry(scores));
+}
+
+// The table written into the game's own file, as the game's save writes it.
+async function gameWrites(page, scores) {
+    await evaluateRaw(page, `window.zuveloPage.module.FS.writeFile('/zuvelo/HiScore.dat',
+      new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer))`);
+}
+
+async function waitForStored(page, scores, what) {
+    const end = Date.now() + 20000;
+    let table = null;
+    while (Date.now() < end) {
+        table = await storedTable(page);
+        if (JSON.stringify(table) === JSON.stringify(scores))
+            return;
+        await sleep(100);
+    }
+    assert.fail(`${what}: stored ${JSON.stringify(table)}, not ${JSON.stringify(scores)}`);
 }
 
 // A left click whose shot lands: the press, then frames enough for it to land and the gun to
@@ -261,4 +308,129 @@ describe('the page', () => {
             assert.deepEqual(await readTable(page), [50, 40, 0, 0, -1]);
             await context.close();
         });
+});
+
+describe('the page\'s storage', () => {
+    test('keeps the results when the page is reloaded as soon as they settle', async () => {
+        const {context, page, errors} = await openGame({query: `?timescale=${roundTimeScale}`});
+        await writeTable(page, [50, 40, 0, -1, -2]);  // the round's 0 climbs above -1
+        await page.reload();
+        await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
+        await page.mouse.click(...startCentre);
+        const results =
+            await waitForState(page, hasPicture('goko.png'), 'the score scene', 300000);
+        await waitForState(page, (s) => s.frames > results.frames + 10, 'the results settled');
+        await page.reload();
+        await waitForState(page, (s) => s.running, 'the game after a reload');
+        assert.deepEqual(await storedTable(page), [50, 40, 0, 0, -1]);
+        assert.deepEqual(await readTable(page), [50, 40, 0, 0, -1]);
+        assert.deepEqual(errors, []);
+        await context.close();
+    });
+
+    test('merges the scores of two tabs instead of keeping the later tab\'s table', async () => {
+        const {context, page: first} = await openGame();
+        await writeTable(first, [30, 25, 20, 15, 10]);
+        await first.reload();
+        await waitForState(first, (s) => s.running && s.frames > 5, 'the first tab');
+        const second = await context.newPage();
+        await second.goto(server.url);
+        await waitForState(second, (s) => s.running && s.frames > 5, 'the second tab');
+        // Each tab's game adds one score to the table it read at its start.
+        await gameWrites(second, [30, 28, 25, 20, 15]);
+        await waitForStored(second, [30, 28, 25, 20, 15], 'the second tab\'s score');
+        await first.bringToFront();
+        await gameWrites(first, [30, 25, 23, 20, 15]);
+        await waitForStored(first, [30, 28, 25, 23, 20], 'both tabs\' scores');
+        await context.close();
+    });
+
+    test('replaces a stored table it cannot use and plays on', async () => {
+        const cases = [
+            {what: 'a timestamp that is not a date', entry: `{timestamp: 'yesterday',
+              mode: 0o100644, contents: new Uint8Array(new Int32Array([9, 8, 7, 6, 5]).buffer)}`,
+             read: [9, 8, 7, 6, 5], written: [10, 9, 8, 7, 6]},
+            {what: 'a folder', entry: `{timestamp: new Date(), mode: 0o40755}`},
+            {what: 'a number', entry: '42'},
+            {what: 'null', entry: 'null'},
+            {what: 'an array', entry: '[1, 2, 3]'},
+            {what: 'a short file', entry: `{timestamp: new Date(), mode: 0o100644,
+              contents: new Uint8Array(7)}`},
+        ];
+        for (const {what, entry, read, written = [40, 30, 20, 10, 0]} of cases) {
+            const {context, page, errors} = await openGame();
+            await storeEntry(page, entry);
+            await page.reload();
+            await waitForState(page, (s) => s.running && s.frames > 5, `the title over ${what}`);
+            if (read)
+                assert.deepEqual(await readTable(page), read, what);
+            await gameWrites(page, written);
+            await waitForStored(page, written, `a save over ${what}`);
+            assert.deepEqual(errors, [], what);
+            await context.close();
+        }
+    });
+
+    test('plays without a storage that never answers or is held at an old version', async () => {
+        const cases = [
+            {
+                what: 'an open that never answers',
+                before: async (page) => page.evaluateOnNewDocument(() => {
+                    indexedDB.open = () => ({});
+                }),
+            },
+            {
+                what: 'another tab holding an old version',
+                before: async (page, context) => {
+                    const holder = await context.newPage();
+                    await holder.goto(server.url + 'files.json');
+                    await evaluateRaw(holder, `new Promise((resolve) => {
+                      const open = indexedDB.open('/zuvelo', 1);
+                      open.onsuccess = () => { window.held = open.result; resolve(true); };
+                    })`);
+                },
+            },
+        ];
+        for (const {what, before} of cases) {
+            const context = await browser.createBrowserContext();
+            const page = await context.newPage();
+            await before(page, context);
+            await page.goto(server.url);
+            await page.bringToFront();
+            await waitForState(page, (s) => s.running && s.frames > 5, `the title with ${what}`);
+            const note = await page.$('#storage-note');
+            assert.ok(note && (await note.isVisible()), what);
+            assert.match(await note.evaluate((n) => n.textContent), /not kept/, what);
+            await context.close();
+        }
+    });
+});
+
+describe('the page\'s messages', () => {
+    test('says plainly that the game could not start when its program fails', async () => {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setRequestInterception(true);
+        page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
+        await page.goto(server.url);
+        const state = await waitForState(page, (s) => s.message !== null, 'a message');
+        assert.match(state.message, /could not start/);
+        const shown = await page.$('#message');
+        assert.ok(await shown.isVisible());
+        assert.ok(!(await page.$eval('#end', (e) => !e.hidden)));
+        await context.close();
+    });
+
+    test('says what happened when the game stops on an error, not thanks for playing',
+         async () => {
+             const {context, page} = await openGame();
+             await evaluateRaw(page, `(() => {
+               window.zuveloPage.kit.clear = () => { throw new Error('the canvas broke'); };
+             })()`);
+             const state = await waitForState(page, (s) => s.message !== null, 'a message');
+             assert.match(state.message, /stopped because of an error: .*the canvas broke/);
+             assert.ok(await (await page.$('#message')).isVisible());
+             assert.ok(!(await page.$eval('#end', (e) => !e.hidden)), 'the thanks card shows');
+             await context.close();
+         });
 });

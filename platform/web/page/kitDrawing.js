@@ -15,15 +15,26 @@ const loadFailed = {
 // The picture's path as the game names it ("./pic/x.png") turned into the page's ("pic/x.png").
 function pagePath(file) { return file.replace(/^(\.\/)+/, ''); }
 
+// Where a picture's larger source is kept: in large/ beside it (platform/common/largeSource.h).
+function largeSourcePath(path) {
+    const name = path.lastIndexOf('/') + 1;
+    return path.slice(0, name) + 'large/' + path.slice(name);
+}
+
 function cssColor(color) { return '#' + ((color >>> 0) & 0xffffff).toString(16).padStart(6, '0'); }
 
-// The rows of a disc of radius r as the other kits fill them: the pixels within r of the centre,
-// and for an outline only those outside the disc of r - 1.
+// The squared distance from a disc's centre within which a pixel's centre lies in the disc of
+// radius r: within r + 1/2, which for whole squared distances is r^2 + r. Within r alone, the top,
+// bottom, left and right rows would be a lone pixel each.
+const discLimit = (r) => r * r + r;
+
+// The rows of a disc of radius r as the other kits fill them, and for an outline only the pixels
+// outside the disc of r - 1.
 function discPath(r, fill) {
     const path = new Path2D();
-    const inner = (r - 1) * (r - 1);
+    const inner = discLimit(r - 1);
     for (let dy = -r; dy <= r; ++dy) {
-        const half = Math.floor(Math.sqrt(r * r - dy * dy));
+        const half = Math.floor(Math.sqrt(discLimit(r) - dy * dy));
         const hole =
             fill || r === 0 || dy * dy > inner ? -1 : Math.floor(Math.sqrt(inner - dy * dy));
         if (hole < 0) {
@@ -85,9 +96,41 @@ function makeDrawing(page) {
         return pic.opaqueCopy;
     }
 
-    function source(image, trans) {
+    // What a picture shown w x h pixels large is drawn from: its larger source, when it has one
+    // and is shown larger than itself, so that it stays sharp.
+    function source(image, trans, w = 0, h = 0) {
         const pic = ctx && images.get(image);
-        return pic ? {pic, from: trans ? pic.bitmap : opaqueOf(pic)} : null;
+        if (!pic)
+            return null;
+        const shown = pic.large && (w > pic.width || h > pic.height) ? pic.large : pic;
+        return {pic, from: trans ? shown.bitmap : opaqueOf(shown)};
+    }
+
+    // A fetched picture's larger source is one the page fetched too; one of the program's own
+    // files has it in the program's files. One that cannot be decoded or is not larger is left
+    // out: the picture is drawn from its own file.
+    function withLargeSource(pic, file) {
+        if (pic.large !== undefined)
+            return pic;
+        const arriving = page.assets.arriving.get(largeSourcePath(pic.path));
+        if (arriving)  // fetched with the rest, after the title's files
+            return arriving.then(() => withLargeSource(pic, file));
+        const fetched = page.assets.pictures.get(largeSourcePath(pic.path));
+        const larger = (big) => big && big.width > pic.width && big.height > pic.height;
+        if (fetched || page.assets.broken.has(largeSourcePath(pic.path))) {
+            pic.large = larger(fetched) ? fetched : null;
+            return pic;
+        }
+        const bytes = page.readFile(largeSourcePath(file));
+        pic.large = null;
+        if (!bytes)
+            return pic;
+        return createImageBitmap(new Blob([bytes])).then((bitmap) => {
+            const big = {path: largeSourcePath(pic.path), bitmap, width: bitmap.width,
+                         height: bitmap.height};
+            pic.large = larger(big) ? big : null;
+            return pic;
+        }, () => pic);
     }
 
     // One triangle of a picture: the picture's corners a, b, c (in its own pixels) go to the
@@ -139,12 +182,18 @@ function makeDrawing(page) {
                 images.set(next.image, pic);
                 return next.image++;
             };
+            const takeWithLarge = (pic) => {
+                const ready = withLargeSource(pic, file);
+                return ready instanceof Promise ? ready.then(take) : take(ready);
+            };
             const fetched = page.assets.pictures.get(path);
-            if (!ctx || fetched)
+            if (!ctx)
                 return take(fetched);
             const arriving = page.assets.arriving.get(path);
             if (arriving)  // still on its way: the page fetches the title's files first
                 return arriving.then(() => this.loadImage(file, maxSide));
+            if (fetched)
+                return takeWithLarge(fetched);
             if (page.assets.broken.has(path))
                 return loadFailed.undecodable;
             const bytes = page.readFile(file);
@@ -152,7 +201,8 @@ function makeDrawing(page) {
                 return loadFailed.missing;
             return createImageBitmap(new Blob([bytes]))
                 .then(
-                    (bitmap) => take({path, bitmap, width: bitmap.width, height: bitmap.height}),
+                    (bitmap) =>
+                        takeWithLarge({path, bitmap, width: bitmap.width, height: bitmap.height}),
                     () => loadFailed.undecodable);
         },
         imageSize(image) {
@@ -210,7 +260,7 @@ function makeDrawing(page) {
         },
 
         imageCentered(cx, cy, w, h, angle, image, trans, flip) {
-            const drawn = source(image, trans);
+            const drawn = source(image, trans, w, h);
             if (!drawn)
                 return -1;
             if (angle === 0 && !flip) {

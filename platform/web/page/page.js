@@ -1,7 +1,8 @@
 // The page around the game: fetches and decodes the title's pictures and effects before the game
 // starts and the rest while the title plays, takes the player's input, unlocks sound at the first
 // press, pauses while the tab is hidden or the player asks (controls.js), keeps the table in the
-// browser's storage, and offers another game when one ends. window.zuveloPage is what the browser
+// browser's storage (storage.js), says what went wrong when the game cannot start or stops on an
+// error (notice.js), and offers another game when one ends. window.zuveloPage is what the browser
 // suite and the benchmark read.
 'use strict';
 
@@ -42,7 +43,8 @@
     let visibleWaiters = [];
     const pauses = new Set();  // why the game is held besides a hidden tab: 'pause', 'howTo'
     const settings = makeSettings();
-    let toldNoStorage = false;
+    const storage = makeStorage(page, tableFolder);
+    const notice = makeNotice(page);
 
     page.startClock = () => {
         clockStart = performance.now();
@@ -56,6 +58,7 @@
     };
     // The end of a frame's wait: the game notes the start of its next frame at once.
     page.waitEnded = () => {
+        storage.saveIfWritten();  // the table is stored as soon as the game has written it
         const starts = page.stats.frameStarts;
         starts.push(performance.now());
         if (starts.length > keptFrameStarts)
@@ -95,6 +98,7 @@
         games: page.stats.games,
         ended: page.stats.ended,
         status: page.stats.status,
+        message: page.stats.message || null,
         running: page.module !== null && !page.stats.ended,
         paused: [...pauses],
         muted: page.mute.muted(),
@@ -163,36 +167,6 @@
         await document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e');
     }
 
-    function noStorage(reason) {
-        if (!toldNoStorage) {
-            console.warn(
-                `Zuvelo: the browser's storage is unavailable (${reason}); ` +
-                'the score table is kept only until the page closes.');
-            toldNoStorage = true;
-        }
-    }
-
-    // The table's folder is kept in IndexedDB; the game's own fsync calls write it back.
-    function mountTable(module) {
-        const FS = module.FS;
-        FS.mkdir(tableFolder);
-        FS.chdir(tableFolder);
-        try {
-            FS.mount(FS.filesystems.IDBFS, {}, tableFolder);
-        } catch (e) {
-            noStorage(e.message || e);
-            return;
-        }
-        module.addRunDependency('table');
-        FS.syncfs(true, (err) => {
-            if (err) {
-                FS.unmount(tableFolder);
-                noStorage(err.message || err);
-            }
-            module.removeRunDependency('table');
-        });
-    }
-
     // The page runs the game, or with ?program=kit-contract the kit's contract suite (a test
     // build's own script, given ?args), which waits for a first press so that sound can play.
     const program = params.get('program') === 'kit-contract' ?
@@ -210,10 +184,17 @@
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
         args.push(...(page.gameArgs ? page.gameArgs() : []));
-        window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
-            .then((module) => {
-                page.module = module;
-            });
+        const factory = window[program.factory];
+        if (typeof factory !== 'function')
+            return notice.startFailed(new Error('its program did not load'));
+        factory({
+            kit: page.kit,
+            arguments: args,
+            preRun: [storage.attach],
+            onAbort: (what) => notice.failed(what),
+        }).then((module) => {
+            page.module = module;
+        }, (e) => notice.startFailed(e));
     }
 
     function startWhenReady() {
@@ -235,6 +216,8 @@
         page.setCursorHidden(false);
         page.stats.status = status;
         page.stats.ended = true;
+        if (status !== 0 && !program.script)
+            return notice.crashed(new Error(`the game ended with status ${status}`));
         page.canvas.hidden = true;  // the last frame's start picture would look still playable
         document.getElementById('end').hidden = false;
     }
@@ -321,6 +304,8 @@
     listen();
     if (!program.script)
         makePageControls(page, settings);
+    storage.listen();
+    notice.listen(playing);
     loadAssets().then(
         () => {
             document.getElementById('note').remove();

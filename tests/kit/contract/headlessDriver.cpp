@@ -20,4 +20,8 @@ void tapEscapeBetweenFrames() {
     headless::setScript([next](int frame) { return headless::input{.escape = frame == next}; });
 }
 
+bool screenPixels(int, int, int, int, std::vector<Color>&) {
+    return false;
+}
+
 }  // namespace contract

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/scratchDir.h"
@@ -19,6 +20,10 @@ void freshKit();
 void clickBetweenFrames(int buttons);
 // Escape pressed and released before the next KeyIsDown.
 void tapEscapeBetweenFrames();
+// The colours of the drawing screen's pixels in the box x0 <= x < x0 + w, y0 <= y < y0 + h, rows
+// top first, as drawn since the last ClearFrame; false when the kit keeps no pixels (the test kit
+// logs its calls instead).
+bool screenPixels(int x0, int y0, int w, int h, std::vector<Color>& colors);
 
 constexpr int frameMs = 16;
 

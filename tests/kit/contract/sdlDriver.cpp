@@ -2,6 +2,8 @@
 // queued between frames.
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/sdl/sdlTestAccess.h"
 #include "tests/kit/contract/kitContract.h"
 
@@ -47,6 +49,20 @@ void clickBetweenFrames(int buttons) {
 void tapEscapeBetweenFrames() {
     pushKey(SDL_KEYDOWN);
     pushKey(SDL_KEYUP);
+}
+
+bool screenPixels(int x0, int y0, int w, int h, std::vector<Color>& colors) {
+    std::vector<std::uint32_t> argb;
+    if (!sdlkit::readScreen(argb)) {
+        return false;
+    }
+    colors.clear();
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            colors.push_back(argb[static_cast<std::size_t>(y) * 800 + x] & 0xFFFFFFu);
+        }
+    }
+    return true;
 }
 
 }  // namespace contract

@@ -1,6 +1,6 @@
-// The web kit's drawing read back from the page's canvas: shapes cover exactly the pixels the kit
-// header promises, pictures land where the other kits put them, and text is drawn unsmoothed in
-// its cell.
+// The web kit's drawing read back from the page's canvas (discs are the contract suite's): boxes
+// cover exactly the pixels the kit header promises, pictures land where the other kits put them,
+// and text is drawn unsmoothed in its cell.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,11 +39,7 @@ class webPixelsTest : public ::testing::Test {
     }
 };
 
-int squared(int v) {
-    return v * v;
-}
-
-TEST_F(webPixelsTest, ShapesCoverExactlyTheirPixels) {
+TEST_F(webPixelsTest, BoxesCoverExactlyTheirPixels) {
     using inside = std::function<bool(int, int)>;
     const struct {
         const char* name;
@@ -59,17 +55,6 @@ TEST_F(webPixelsTest, ShapesCoverExactlyTheirPixels) {
              const bool in = 10 <= x && x < 16 && 10 <= y && y < 15;
              return in && (x == 10 || x == 15 || y == 10 || y == 14);
          }},
-        {"disc", [] { DrawDisc(20, 20, 6, red, 1); },
-         [](int x, int y) { return squared(x - 20) + squared(y - 20) <= 36; }},
-        {"disc of radius 0", [] { DrawDisc(20, 20, 0, red, 1); },
-         [](int x, int y) { return x == 20 && y == 20; }},
-        {"disc outline", [] { DrawDisc(20, 20, 6, red, 0); },
-         [](int x, int y) {
-             const int d = squared(x - 20) + squared(y - 20);
-             return d <= 36 && d > 25;
-         }},
-        {"disc of negative radius", [] { DrawDisc(20, 20, -1, red, 1); },
-         [](int, int) { return false; }},
     };
     for (const auto& c : cases) {
         ClearFrame();

@@ -1,0 +1,192 @@
+// The page's score table in the browser's storage (IndexedDB). The game reads and writes
+// HiScore.dat in its own files; this gives it the stored table before it starts, and stores the
+// table again whenever the game has written it, as soon as it can and when the page goes away.
+// What is stored is taken as untrusted: an entry that is not a whole table is replaced. Another
+// tab may have stored scores meanwhile, so a save reads the stored table again and merges into it
+// only the scores this game added. A storage that does not open in time is done without, saying
+// so on the page.
+'use strict';
+
+function makeStorage(page, folder) {
+    const file = `${folder}/HiScore.dat`;
+    const database = folder;  // the names the page's earlier builds kept the table under
+    const version = 21;
+    const objects = 'FILE_DATA';
+    const tableBytes = 20;
+    const fileMode = 0o100644;
+    const openTimeoutMs = 3000;
+    let db = null;
+    let opening = null;
+    let module = null;  // the running game's program
+    let told = false;
+    let known = null;   // the table in the game's file as this page last put or saw it
+    let seenAt = null;  // the game's file as last seen: its node and time, new at every save
+    let saving = Promise.resolve();
+
+    function unavailable(reason) {
+        if (told)
+            return;
+        told = true;
+        console.warn(
+            `Zuvelo: the browser's storage is unavailable (${reason}); ` +
+            'the score table is kept only until the page closes.');
+        const note = document.createElement('div');
+        note.id = 'storage-note';
+        note.textContent = 'Scores are not kept: the browser\u2019s storage is unavailable.';
+        note.style.cssText = 'position:absolute;left:0;right:0;bottom:0;padding:4px;' +
+            'color:#ccc;background:#000;text-align:center;font:14px sans-serif';
+        document.body.append(note);
+    }
+
+    // The database, or null: one that does not answer within the timeout, or that another tab
+    // holds open at an older version, is done without.
+    function open() {
+        return new Promise((resolve) => {
+            const give = (result, reason) => {
+                clearTimeout(timer);
+                if (!result)
+                    unavailable(reason);
+                resolve(result);
+            };
+            const timer = setTimeout(() => give(null, 'it did not answer'), openTimeoutMs);
+            let request;
+            try {
+                request = indexedDB.open(database, version);
+            } catch (e) {
+                return give(null, e.message || e);
+            }
+            request.onupgradeneeded = () => {
+                if (!request.result.objectStoreNames.contains(objects))
+                    request.result.createObjectStore(objects);
+            };
+            request.onblocked = () => give(null, 'another tab holds an older version open');
+            request.onerror = () => give(null, request.error ? request.error.message : 'error');
+            request.onsuccess = () => {
+                const opened = request.result;
+                // Another tab's newer page must not wait for this one.
+                opened.onversionchange = () => opened.close();
+                give(opened);
+            };
+        });
+    }
+
+    // The five scores of a stored entry, or null when it is not a whole table.
+    function tableOf(entry) {
+        const contents = entry && typeof entry === 'object' && !Array.isArray(entry) ?
+            entry.contents :
+            null;
+        const bytes = contents instanceof ArrayBuffer ? new Uint8Array(contents) : contents;
+        if (!(bytes instanceof Uint8Array) || bytes.length !== tableBytes)
+            return null;
+        const view = new DataView(bytes.buffer, bytes.byteOffset, tableBytes);
+        return Array.from({length: 5}, (_, i) => view.getInt32(i * 4, true));
+    }
+    function bytesOf(table) {
+        const bytes = new Uint8Array(tableBytes);
+        const view = new DataView(bytes.buffer);
+        table.forEach((v, i) => view.setInt32(i * 4, v, true));
+        return bytes;
+    }
+
+    // The stored table in one transaction, and with put a new one written in the same: the
+    // stored entry is read again at every save. A bad entry reads as none.
+    function withStored(mode, change) {
+        return new Promise((resolve, reject) => {
+            const tx = db.transaction(objects, mode);
+            const store = tx.objectStore(objects);
+            const got = store.get(file);
+            got.onsuccess = () => {
+                const stored = tableOf(got.result);
+                if (got.result !== undefined && !stored)
+                    console.warn('Zuvelo: the stored score table was damaged; it is replaced.');
+                const next = change(stored);
+                if (next)
+                    store.put({timestamp: new Date(), mode: fileMode, contents: bytesOf(next)}, file);
+                else if (got.result !== undefined && !stored)
+                    store.delete(file);
+                tx.oncomplete = () => resolve(stored);
+            };
+            tx.onerror = () => reject(tx.error);
+            tx.onabort = () => reject(tx.error);
+        });
+    }
+
+    // The game's file as it stands: a save makes a new one, so its node and time tell a new save
+    // from the last one seen without reading it.
+    function gameFileStamp() {
+        try {
+            const stat = module.FS.stat(file);
+            return `${stat.ino} ${stat.mtime.getTime()}`;
+        } catch (e) {
+            return null;
+        }
+    }
+
+    // Scores in the game's table that were not in the table it started from.
+    function added(table, from) {
+        const left = [...(from || [])];
+        return table.filter((v) => {
+            const at = left.indexOf(v);
+            if (at < 0)
+                return true;
+            left.splice(at, 1);
+            return false;
+        });
+    }
+
+    // Stores the game's table when it has written it since the last look.
+    function saveIfWritten() {
+        if (!db || !module)
+            return saving;
+        const stamp = gameFileStamp();
+        if (stamp === null || stamp === seenAt)
+            return saving;
+        seenAt = stamp;
+        const table = tableOf({contents: module.FS.readFile(file)});
+        if (!table)
+            return saving;
+        const fresh = added(table, known);
+        known = table;
+        saving = saving.then(() => withStored('readwrite', (stored) => {
+                                  if (!stored)
+                                      return table;
+                                  return [...stored, ...fresh].sort((a, b) => b - a).slice(0, 5);
+                              }))
+                     .catch((e) => unavailable(e.message || e));
+        return saving;
+    }
+
+    return {
+        // Before the program runs: its folder, holding the stored table when there is one.
+        attach(program) {
+            module = program;
+            known = null;
+            seenAt = null;
+            const FS = module.FS;
+            FS.mkdir(folder);
+            FS.chdir(folder);
+            if (typeof indexedDB === 'undefined' || !indexedDB)
+                return unavailable('the browser has none');
+            program.addRunDependency('table');
+            opening = opening || open();
+            opening
+                .then((opened) => {
+                    db = opened;
+                    return db ? withStored('readwrite', () => null) : null;
+                })
+                .then((stored) => {
+                    if (stored && module === program) {
+                        FS.writeFile(file, bytesOf(stored));
+                        known = stored;
+                        seenAt = gameFileStamp();
+                    }
+                })
+                .catch((e) => unavailable(e.message || e))
+                .finally(() => program.removeRunDependency('table'));
+        },
+        saveIfWritten,
+        listen() {
+            addEventListener('pagehide', saveIfWritten);
+        },
+    };
+}
