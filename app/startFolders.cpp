@@ -40,6 +40,22 @@ std::string tableInPlayersData(const startInputs& in) {
     return "";
 }
 
+bool isInside(const std::string& path, const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const auto relative = fs::path(path).lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The program its build made, in the build folder or anywhere in the source folder (a second
+// build folder there, say), as opposed to one installed into a prefix.
+bool runsFromItsTree(const startInputs& in) {
+    return !in.programFolder.empty() &&
+           (in.programFolder == in.buildFolder || isInside(in.programFolder, in.buildFolder) ||
+            isInside(in.programFolder, in.sourceFolder));
+}
+
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
@@ -74,9 +90,11 @@ startFolders chooseStartFolders(const startInputs& in) {
     const std::string working = fs::path(in.workingFolder).lexically_normal().string();
     const std::string installed =
         in.programFolder.empty() ? "" : joined(in.programFolder, installedData);
+    const bool isInstalled = !installed.empty() && in.holdsGameFiles(installed);
     chosen.searched.push_back(working);
-    // Started from inside the installed data folder, the game still keeps out of it.
-    if (working != installed && in.holdsGameFiles(working)) {
+    // Only a program in its own tree takes the working folder's files and keeps its table
+    // there: the installed game writes nothing into the folder it was started from.
+    if (!isInstalled && runsFromItsTree(in) && in.holdsGameFiles(working)) {
         chosen.gameFiles = working;
         chosen.tablePath = hiScoreFile;
         return chosen;
@@ -84,7 +102,7 @@ startFolders chooseStartFolders(const startInputs& in) {
     chosen.tablePath = tableInPlayersData(in);
     if (!installed.empty()) {
         chosen.searched.push_back(installed);
-        if (in.holdsGameFiles(installed)) {
+        if (isInstalled) {
             chosen.gameFiles = installed;
             return chosen;
         }

@@ -24,9 +24,10 @@ struct startFolders {
     std::vector<std::string> searched;  // the folders looked in, in order
 };
 
-// The working folder when it holds the files (the table beside them); else the data folder
-// installed beside the program (P/bin/../share/zuvelo), else the source folder when the program
-// runs from its build folder, the table then in the player's data folder.
+// For a program in its build or source folder, the working folder when it holds the files (the
+// table beside them). Else the data folder installed beside the program (P/bin/../share/zuvelo),
+// which an installed program always takes, or the source folder when the program runs from its
+// build folder; the table then in the player's data folder.
 startFolders chooseStartFolders(const startInputs& in);
 
 // The inputs of this process: its working folder, /proc/self/exe, HOME and XDG_DATA_HOME.

@@ -30,7 +30,14 @@ add_custom_target(zuvelo_docs ALL DEPENDS ${compressedDocs})
 
 install(TARGETS zuvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY pic sound DESTINATION ${CMAKE_INSTALL_DATADIR}/zuvelo)
-install(FILES ${installSource}/${ZUVELO_APP_ID}.desktop
+# The menu runs Exec without the login's PATH: a prefix whose bin/ is not on every PATH gets
+# the program's full path, decided when installing, as `cmake --install --prefix` chooses the
+# prefix only then.
+install(CODE "set(desktopIn \"${installSource}/${ZUVELO_APP_ID}.desktop\")
+set(desktopOut \"${installBuild}/${ZUVELO_APP_ID}.desktop\")
+set(binDir \"${CMAKE_INSTALL_BINDIR}\")")
+install(SCRIPT ${installSource}/desktopExec.cmake)
+install(FILES ${installBuild}/${ZUVELO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${installBuild}/${ZUVELO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

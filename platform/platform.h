@@ -20,6 +20,8 @@ constexpr int MouseMiddle = 4;
 
 constexpr int MaxFonts = 40;        // CreateFontToHandle fails beyond this many live fonts
 constexpr int MaxImageSide = 8192;  // LoadImageFile refuses wider or taller pictures
+// LoadImageFile refuses pictures of more pixels, whatever their bit depth: 64 MiB as RGBA.
+constexpr long MaxImagePixels = 4096L * 4096L;
 
 // --- Window and lifecycle -------------------------------------------------------------------
 
@@ -72,12 +74,13 @@ int WaitMs(int ms);
 // --- Pictures -------------------------------------------------------------------------------
 
 // Decodes a PNG file into a picture with alpha. -1 for a missing, unreadable, corrupt or non-PNG
-// file, one wider or taller than MaxImageSide, one whose data is too short for the size it
-// claims, or when memory runs out. flags is ignored (the game passes 0). Pictures, sounds and
-// fonts that fail to load say so once on stderr, with the file and why. A larger source of the
-// picture in the folder large/ beside it (pic/large/1.png for pic/1.png) is loaded with it when
-// there is one: the picture is then drawn from that source wherever it is shown larger than
-// itself, so it stays sharp, and keeps its own size in every other respect.
+// file, one wider or taller than MaxImageSide or of more than MaxImagePixels pixels, one whose
+// data is too short for the size it claims, or when memory runs out. flags is ignored (the game
+// passes 0). Pictures, sounds and fonts that fail to load say so once on stderr, with the file and
+// why. A larger source of the picture in the folder large/ beside it (pic/large/1.png for
+// pic/1.png) is loaded with it when there is one: the picture is then drawn from that source
+// wherever it is shown larger than itself, so it stays sharp, and keeps its own size in every
+// other respect.
 int LoadImageFile(const char* file, int flags);
 // Width and height in pixels (of the file itself, not of its larger source); -1 and *w, *h
 // untouched for an invalid handle.

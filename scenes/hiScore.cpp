@@ -1,24 +1,23 @@
-// Reading and writing the high-score file. The bytes are packed one by one so the file is
-// little-endian on any host; a save goes through a temporary file and a rename so that the old
-// table survives a failed write, a full disk or a crash.
+// Reading and writing the high-score table. The bytes are packed one by one so the file is
+// little-endian on any host; a save merges this game's entry into the table as it is on disk at
+// that moment, so two games that share a folder never erase each other's scores.
 #include "scenes/hiScore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "platform/journal/journal.h"
+#include "scenes/tableFile.h"
 
 namespace {
 
-constexpr int storedPlaces = 5;
-constexpr int entryBytes = 4;
-constexpr int fileBytes = storedPlaces * entryBytes;
+using table = std::array<int, tableFile::places>;
 constexpr int playerPlace = 5;
 
 std::function<bool(hiScoreSeam::saveStep)>& stepHook() {
@@ -31,8 +30,30 @@ std::string& tablePath() {
     return path;
 }
 
-bool stepAllowed(hiScoreSeam::saveStep step) {
-    return !stepHook() || stepHook()(step);
+std::set<std::string>& saidAlready() {
+    static std::set<std::string> said;
+    return said;
+}
+
+// A failure is worth one line per table: a player who plays ten games into a read-only folder
+// needs to hear it once.
+void sayOnce(const std::string& line) {
+    if (saidAlready().insert(line).second) {
+        std::fprintf(stderr, "zuvelo: %s\n", line.c_str());
+    }
+}
+
+std::string shownPath(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+void sayUnreadable(const std::string& path, const std::string& why) {
+    sayOnce("cannot read the high scores in " + shownPath(path) + ": " + why +
+            "; they are left as they are, and no score is saved over them");
 }
 
 int defaultScore(int place) {
@@ -48,100 +69,66 @@ int decodeEntry(const unsigned char* bytes) {
 
 void encodeEntry(int value, unsigned char* bytes) {
     const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < entryBytes; ++i) {
+    for (int i = 0; i < tableFile::bytesPerEntry; ++i) {
         bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
     }
 }
 
-// Up to fileBytes bytes of the file; 0 when it cannot be opened or read (a folder reads as
-// nothing).
-int readHead(unsigned char* bytes) {
-    std::FILE* in = std::fopen(tablePath().c_str(), "rb");
-    if (!in) {
-        return 0;
+// The file's whole entries, the defaults after them; all defaults for a missing file.
+tableFile::readResult readTableFrom(const std::string& path, int* scores, std::string& why) {
+    unsigned char bytes[tableFile::fileBytes];
+    int got = 0;
+    const auto result = tableFile::readHead(path, bytes, got, why);
+    const int wholeEntries = got / tableFile::bytesPerEntry;
+    for (int place = 0; place < tableFile::places; ++place) {
+        scores[place] = place < wholeEntries ? decodeEntry(bytes + place * tableFile::bytesPerEntry)
+                                             : defaultScore(place);
     }
-    const auto got = std::fread(bytes, 1, fileBytes, in);
-    std::fclose(in);
-    return static_cast<int>(got);
+    return result;
 }
 
-// A new file of its own beside the table, made by name pattern: created afresh and never
-// through a link or a file that someone left under a name they could guess. The name is put in
-// path; nullptr when none could be made.
-std::FILE* createTemporary(std::string& path) {
-    path = tablePath() + ".XXXXXX";
-    const int fd = stepAllowed(hiScoreSeam::saveStep::open) ? mkstemp(path.data()) : -1;
-    if (fd < 0) {
-        path.clear();
-        return nullptr;
+void readTable(int scores[tableFile::places]) {
+    std::string why;
+    if (readTableFrom(tablePath(), scores, why) == tableFile::readResult::unreadable) {
+        sayUnreadable(tablePath(), why);
     }
-    // mkstemp makes it readable by its owner only; the table is as readable as any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        close(fd);
-    }
-    return out;
 }
 
-// Writes the bytes to a new temporary file and makes them durable; path gets its name. False at
-// the first step that fails.
-bool writeDurably(std::string& path, const unsigned char* bytes) {
-    std::FILE* out = createTemporary(path);
-    if (!out) {
-        return false;
+// Puts the entry in the table as the score scene ranks it: above every smaller entry below its
+// place, the last entry falling out.
+void insertRanked(table& into, int entry) {
+    int place = tableFile::places;
+    while (place > 0 && entry > into[place - 1]) {
+        --place;
     }
-    bool ok = stepAllowed(hiScoreSeam::saveStep::write) &&
-              std::fwrite(bytes, 1, fileBytes, out) == static_cast<std::size_t>(fileBytes);
-    ok = ok && stepAllowed(hiScoreSeam::saveStep::flush) && std::fflush(out) == 0;
-    ok = ok && stepAllowed(hiScoreSeam::saveStep::sync) && fsync(fileno(out)) == 0;
-    // fclose can report a delayed write error; the stream is closed whatever it says.
-    const bool closed = std::fclose(out) == 0;
-    return ok && stepAllowed(hiScoreSeam::saveStep::close) && closed;
+    if (place < tableFile::places) {
+        std::move_backward(into.begin() + place, into.end() - 1, into.end());
+        into[place] = entry;
+    }
 }
 
-// The folder the table is kept in, "." for a bare file name.
-std::string tableFolder() {
-    const auto slash = tablePath().rfind('/');
-    return slash == std::string::npos ? "." : tablePath().substr(0, slash == 0 ? 1 : slash);
-}
-
-// Makes the table's missing folders, private to the player as the XDG rules ask. A folder that
-// cannot be made shows up as a failed save.
-void makeTableFolder() {
-    const std::string folder = tableFolder();
-    for (auto slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        mkdir(folder.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos) {
-            return;
+// The entries of scores that the loaded table did not have: the player's, as the scene left it.
+std::vector<int> addedEntries(const int scores[6], const table& loaded) {
+    std::multiset<int> left(loaded.begin(), loaded.end());
+    std::vector<int> added;
+    for (int place = 0; place <= playerPlace; ++place) {
+        const auto found = left.find(scores[place]);
+        if (found == left.end()) {
+            added.push_back(scores[place]);
+        } else {
+            left.erase(found);
         }
     }
-}
-
-// Makes the rename itself survive a power cut; a failure here loses nothing already written.
-void syncTableFolder() {
-    const int folder = open(tableFolder().c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-}
-
-void readTable(int scores[storedPlaces]) {
-    unsigned char bytes[fileBytes];
-    const int wholeEntries = readHead(bytes) / entryBytes;
-    for (int place = 0; place < storedPlaces; ++place) {
-        scores[place] =
-            place < wholeEntries ? decodeEntry(bytes + place * entryBytes) : defaultScore(place);
-    }
+    return added;
 }
 
 }  // namespace
 
 void hiScore::load(int scores[6]) {
     journal::answerTable(scores, readTable);  // a replay gets the table the recorded game read
+    readAtLoad.emplace();
+    std::copy(scores, scores + tableFile::places, readAtLoad->begin());
+    alreadySaved.clear();
     scores[playerPlace] = 0;
 }
 
@@ -149,28 +136,67 @@ void hiScore::save(const int scores[6]) {
     if (journal::replaying()) {
         return;  // a replay leaves the player's table as it was
     }
-    unsigned char bytes[fileBytes];
-    for (int place = 0; place < storedPlaces; ++place) {
-        encodeEntry(scores[place], bytes + place * entryBytes);
-    }
     if (tablePath().empty()) {
+        sayOnce(
+            "cannot save the high scores: there is no data folder to keep them in, as "
+            "neither XDG_DATA_HOME nor HOME is an absolute path; the game goes on without "
+            "them");
         return;
     }
-    makeTableFolder();
-    // Beside the real file, so the rename stays within one file system.
-    std::string temporary;
-    if (writeDurably(temporary, bytes) && stepAllowed(hiScoreSeam::saveStep::rename) &&
-        std::rename(temporary.c_str(), tablePath().c_str()) == 0) {
-        syncTableFolder();
+    const std::string path = tableFile::behindLinks(tablePath());
+    tableFile::makeFolders(path);
+    const tableFile::tableLock lock(path);
+    table onDisk;
+    std::string why;
+    if (readTableFrom(path, onDisk.data(), why) == tableFile::readResult::unreadable) {
+        sayUnreadable(tablePath(), why);
         return;
     }
-    if (!temporary.empty()) {
-        std::remove(temporary.c_str());
+    std::vector<int> added;
+    const table merged = mergedWith(onDisk, scores, added);
+    if (lock.held()) {
+        tableFile::clearStaleTemporaries(path);
     }
+    unsigned char bytes[tableFile::fileBytes];
+    for (int place = 0; place < tableFile::places; ++place) {
+        encodeEntry(merged[place], bytes + place * tableFile::bytesPerEntry);
+    }
+    if (!tableFile::replaceDurably(path, bytes, why)) {
+        sayOnce("cannot save the high scores to " + shownPath(path) + ": " + why +
+                "; the game goes on without saving them");
+        return;
+    }
+    alreadySaved.insert(alreadySaved.end(), added.begin(), added.end());
+}
+
+std::array<int, 5> hiScore::mergedWith(const std::array<int, 5>& onDisk, const int scores[6],
+                                       std::vector<int>& added) const {
+    table merged;
+    std::copy(scores, scores + tableFile::places, merged.begin());
+    if (!readAtLoad) {
+        return merged;
+    }
+    added = addedEntries(scores, *readAtLoad);
+    if (onDisk == *readAtLoad && alreadySaved.empty()) {
+        return merged;  // the table as the player saw it
+    }
+    // Another game saved since this one loaded: its table is the base for this one's entries.
+    for (int entry : alreadySaved) {
+        const auto found = std::find(added.begin(), added.end(), entry);
+        if (found != added.end()) {
+            added.erase(found);
+        }
+    }
+    merged = onDisk;
+    for (int entry : added) {
+        insertRanked(merged, entry);
+    }
+    return merged;
 }
 
 void setHiScorePath(const std::string& path) {
     tablePath() = path;
+    saidAlready().clear();
 }
 
 const std::string& hiScorePath() {
@@ -179,4 +205,8 @@ const std::string& hiScorePath() {
 
 void hiScoreSeam::setStepHook(std::function<bool(saveStep)> hook) {
     stepHook() = std::move(hook);
+}
+
+bool hiScoreSeam::stepAllowed(saveStep step) {
+    return !stepHook() || stepHook()(step);
 }

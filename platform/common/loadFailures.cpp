@@ -53,7 +53,7 @@ void reportLoadFailure(const char* kind, const char* path, const std::string& re
     if (onDisk && !now.found && folderMissing(folder)) {
         if (!told->knownBad(folder + "/", now)) {
             told->remember(folder + "/", now);
-            std::fprintf(stderr, "Zuvelo: cannot load anything from %s: no such folder\n",
+            std::fprintf(stderr, "zuvelo: cannot load anything from %s: no such folder\n",
                          folder.c_str());
         }
         return;
@@ -62,7 +62,7 @@ void reportLoadFailure(const char* kind, const char* path, const std::string& re
         return;
     }
     told->remember(file, now);
-    std::fprintf(stderr, "Zuvelo: cannot load the %s %s: %s\n", kind, file.c_str(), reason.c_str());
+    std::fprintf(stderr, "zuvelo: cannot load the %s %s: %s\n", kind, file.c_str(), reason.c_str());
 }
 
 }  // namespace kit

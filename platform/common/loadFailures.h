@@ -30,7 +30,7 @@ class failedFiles {
     std::unordered_map<std::string, fileStamp> byPath_;
 };
 
-// One line on stderr, "Zuvelo: cannot load the <kind> <path>: <reason>", once for each file as
+// One line on stderr, "zuvelo: cannot load the <kind> <path>: <reason>", once for each file as
 // it is now. A file missing because its whole folder is missing is told once for the folder;
 // onDisk is false for a kit whose files are not in the file system (the page's, fetched by the
 // browser), where a missing folder says nothing about the file.

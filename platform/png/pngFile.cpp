@@ -13,6 +13,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace kit {
 namespace {
 
@@ -88,6 +90,13 @@ bool finishDecode(png_image& image, int maxSide, rgbaPicture& out, std::string* 
         image.height > static_cast<png_uint_32>(maxSide)) {
         png_image_free(&image);
         return fail(why, "wider or taller than the kit takes");
+    }
+    // Held against the pixels it unpacks to, not its own bit depth: a 1-bit file of a few
+    // kilobytes may claim a side of 8192 and cost 256 MiB as RGBA.
+    if (static_cast<std::uint64_t>(image.width) * image.height >
+        static_cast<std::uint64_t>(MaxImagePixels)) {
+        png_image_free(&image);
+        return fail(why, "more pixels than the kit takes");
     }
     image.format = PNG_FORMAT_RGBA;
     try {

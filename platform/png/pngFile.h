@@ -16,9 +16,9 @@ struct rgbaPicture {
 };
 
 // Reads a PNG file of any colour type into straight (not premultiplied) RGBA. False for a
-// missing, unreadable, corrupt or non-PNG file, one wider or taller than maxSide, one whose
-// compressed data is too short to hold the pixels its header claims, or when memory runs out;
-// why, when given, then says which in a few words.
+// missing, unreadable, corrupt or non-PNG file, one wider or taller than maxSide or of more
+// than MaxImagePixels pixels, one whose compressed data is too short to hold the pixels its
+// header claims, or when memory runs out; why, when given, then says which in a few words.
 bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string* why = nullptr);
 
 // The same from bytes in memory (the fuzz target and the file path share it).

@@ -212,7 +212,9 @@ double midiLastNoteSeconds(const std::string& bytes) {
         r.pos += length;
     }
     const long long last = scan.lastNoteEnd >= 0 ? scan.lastNoteEnd : scan.trackEnd;
-    return ticksToSeconds(last, division, scan.tempos);
+    // One tick of a division of 1 at the slowest tempo is 16.8 s: long deltas add up to an end
+    // whose count of mixed frames no long long holds.
+    return std::min(ticksToSeconds(last, division, scan.tempos), sdlkit::longestPieceSeconds);
 }
 
 void startPieceClock() {

@@ -8,8 +8,10 @@ namespace sdlkit {
 
 // Seconds from the start of a standard MIDI file (its bytes) to the end of its last note (a note
 // never ended lasts to the end of its track); the end of its longest track when it has no
-// notes; -1 when the bytes are not a MIDI file.
+// notes; -1 when the bytes are not a MIDI file. Never more than longestPieceSeconds: a crafted
+// file's ticks and tempos may claim an end past what any count of mixed frames holds.
 double midiLastNoteSeconds(const std::string& bytes);
+constexpr double longestPieceSeconds = 24.0 * 60 * 60;
 
 // After the mixer opens: starts the mixer's own clock, which counts the frames it has mixed.
 void startPieceClock();

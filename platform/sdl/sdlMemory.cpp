@@ -49,4 +49,8 @@ void limitLibraryMemory() {
     limitsWanted = true;
 }
 
+void setSynthesizerLimits(bool on) {
+    limitsWanted = on;
+}
+
 }  // namespace sdlkit

@@ -57,6 +57,15 @@ struct musicState {
     int loadsStarted = 0;
     // One load at a time: the mixer's decoders are not safe to set up from two threads.
     std::mutex oneLoadAtATime;
+    // Music to free once no load runs: freeing beside a load on the worker is no safer than
+    // two loads at once (both go through the mixer's and the synthesizer's shared state).
+    std::vector<Mix_Music*> retired;
+    std::atomic<int> insideLoad{0};  // workers inside Mix_LoadMUS
+    int freedDuringLoad = 0;
+    // Tests: the file whose load stays inside Mix_LoadMUS until let go, and the one inside.
+    std::mutex seam;
+    std::string held;
+    std::string inside;
     bool threadsFail = false;  // tests: starting a loader thread fails as when none are left
 };
 
@@ -65,6 +74,31 @@ struct musicState {
 musicState& music() {
     static auto* m = new musicState;
     return *m;
+}
+
+void freeNow(Mix_Music* piece) {
+    if (music().insideLoad.load() > 0) {
+        ++music().freedDuringLoad;
+    }
+    Mix_FreeMusic(piece);
+}
+
+// Frees the music at once when no load runs, else once the last running load is taken in.
+void release(Mix_Music* piece) {
+    if (music().loading.empty()) {
+        freeNow(piece);
+    } else {
+        music().retired.push_back(piece);
+    }
+}
+
+void freeRetired() {
+    if (music().loading.empty()) {
+        for (Mix_Music* piece : music().retired) {
+            freeNow(piece);
+        }
+        music().retired.clear();
+    }
 }
 
 // The loaded music for path, moved to the back (most recent); nullptr when not loaded yet.
@@ -90,7 +124,7 @@ void keep(const std::string& path, Mix_Music* fresh) {
             return e.music != m.current && e.path != m.wanted;
         });
         if (old != m.loaded.end()) {
-            Mix_FreeMusic(old->music);
+            release(old->music);
             m.loaded.erase(old);
         }
     }
@@ -103,7 +137,7 @@ void dropKeptMidi() {
     auto& loaded = music().loaded;
     for (auto it = loaded.begin(); it != loaded.end();) {
         if (it->music != music().current && Mix_GetMusicType(it->music) == MUS_MID) {
-            Mix_FreeMusic(it->music);
+            release(it->music);
             it = loaded.erase(it);
         } else {
             ++it;
@@ -120,6 +154,19 @@ bool isLoading(const std::string& path) {
     return false;
 }
 
+void stayWhileHeld(const std::string& path) {
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(music().seam);
+            music().inside = music().held == path ? path : "";
+            if (music().inside.empty()) {
+                return;
+            }
+        }
+        SDL_Delay(1);
+    }
+}
+
 // The worker thread's work.
 void load(loadJob* raw) {
     // Loading may take a core for a tenth of a second: it yields to the frames, the mixer
@@ -128,7 +175,10 @@ void load(loadJob* raw) {
     raw->error = kit::musicFileProblem(raw->path);
     if (raw->error.empty()) {
         const std::lock_guard<std::mutex> lock(music().oneLoadAtATime);
+        ++music().insideLoad;
         raw->result = Mix_LoadMUS(raw->path.c_str());
+        stayWhileHeld(raw->path);
+        --music().insideLoad;
     }
     if (raw->result == nullptr && raw->error.empty()) {
         raw->error = Mix_GetError();
@@ -178,6 +228,7 @@ void collectLoads(bool wait) {
         }
         it = loading.erase(it);
     }
+    freeRetired();
 }
 
 int play(const std::string& path, Mix_Music* next) {
@@ -234,7 +285,7 @@ void closeMusic() {
     HaltMusic();
     collectLoads(true);
     for (auto& entry : music().loaded) {
-        Mix_FreeMusic(entry.music);
+        freeNow(entry.music);
     }
     music().loaded.clear();
     music().failed.clear();
@@ -253,6 +304,24 @@ bool musicLoading() {
 
 int musicLoadsStarted() {
     return music().loadsStarted;
+}
+
+void holdMusicLoadOf(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(music().seam);
+    music().held = path;
+}
+
+std::string musicLoadHeld() {
+    const std::lock_guard<std::mutex> lock(music().seam);
+    return music().inside;
+}
+
+std::size_t musicLoadsPending() {
+    return music().loading.size();
+}
+
+int musicFreedDuringLoad() {
+    return music().freedDuringLoad;
 }
 
 void setLoaderThreadsFail(bool fail) {

@@ -121,7 +121,7 @@ void openAudio() {
     audioUp = openMixer();
     if (!audioUp) {
         if (!toldSilent) {
-            std::fprintf(stderr, "Zuvelo: no sound device (%s); the game runs silently.\n",
+            std::fprintf(stderr, "zuvelo: no sound device (%s); the game runs silently.\n",
                          SDL_GetError());
             toldSilent = true;
         }

@@ -2,6 +2,7 @@
 // few internals whose mapping the tests check. Not for the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ int mixerVolume(int volume);
 
 // The cell height in pixels of a font handle, or -1.
 int fontCellHeight(int font);
+// false: the MIDI synthesizers made from now on get FluidSynth's defaults, not the kit's limits
+// (PlatformInit turns them on again).
+void setSynthesizerLimits(bool on);
+
 // The family and style of a font handle's light face ("Open Sans Light"), or "".
 std::string fontFaceName(int font);
 
@@ -38,6 +43,16 @@ std::string fontFaceName(int font);
 bool musicLoading();
 // How many music loads have been started off the main thread since the program began.
 int musicLoadsStarted();
+// The loader thread of that file stays inside its Mix_LoadMUS, once done, until another file
+// (or "") is named.
+void holdMusicLoadOf(const std::string& path);
+// The file whose loader thread is held inside Mix_LoadMUS; "" when none.
+std::string musicLoadHeld();
+// Loads started and not yet taken in by the main thread.
+std::size_t musicLoadsPending();
+// How often music was freed while a loader thread was inside Mix_LoadMUS: never, if the kit
+// keeps the two apart.
+int musicFreedDuringLoad();
 // true: starting a loader thread fails from now on, as when the system has no threads left.
 void setLoaderThreadsFail(bool fail);
 // The file of the music playing, or waiting for its load to start playing; "" when none.

@@ -10,6 +10,7 @@
 #include "platform/sdl/rendererChoice.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlMemory.h"
+#include "platform/sdl/sdlNoDisplay.h"
 #include "platform/sdl/sdlState.h"
 #include "platform/sdl/sdlTestAccess.h"
 
@@ -39,7 +40,7 @@ void endAtExit() {
 }
 
 int failInit(const char* what) {
-    std::fprintf(stderr, "Zuvelo: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "zuvelo: %s: %s\n", what, SDL_GetError());
     PlatformEnd();
     return -1;
 }
@@ -52,7 +53,9 @@ int startVideo() {
     const char* given = std::getenv("LC_ALL");
     const std::string kept = given != nullptr ? given : "";
     setenv("LC_ALL", "C", 1);
+    quietWindowLibrary(true);
     const int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    quietWindowLibrary(false);
     if (given != nullptr) {
         setenv("LC_ALL", kept.c_str(), 1);
     } else {
@@ -304,7 +307,7 @@ int PlatformInit() {
         return sdlkit::failInit("cannot start the video");
     }
     if (sdlkit::showsNowhere(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
-        SDL_SetError("no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+        SDL_SetError("%s", sdlkit::noDisplayReason().c_str());
         return sdlkit::failInit("cannot open the window");
     }
     // Resizable, and at the display's real resolution: the frame is scaled to whatever size

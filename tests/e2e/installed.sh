@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The program installed into a prefix that is then moved, started from an empty folder with a
-# fresh home: it finds its pictures and sounds beside itself and shows its title; after a whole
-# game its table is in the player's data folder, and neither the starting folder nor the data
-# folder gained a file.
+# The program installed into a prefix that is then moved, started with a fresh home from a folder
+# that holds pic/ and sound/ of its own: it takes its pictures and sounds from beside itself and
+# shows its title; after a whole game its table is in the player's data folder, and neither the
+# starting folder nor the data folder gained a file.
 set -uo pipefail
 name=installed
 source "$(dirname "$(realpath "$0")")/e2eCommon.bash"
@@ -16,6 +16,7 @@ inDisplay() {
     zuvelo=$scratch/moved/bin/zuvelo
     find "$scratch/moved/share/zuvelo" | sort >"$scratch/data-before"
     mkdir "$scratch/start" "$scratch/home"
+    cp -r "$picFolder" "$(dirname "$picFolder")/sound" "$scratch/start/"
     cd "$scratch/start" || fail "cannot enter $scratch/start"
     export HOME=$scratch/home
     unset XDG_DATA_HOME
@@ -30,7 +31,8 @@ inDisplay() {
     [ -f "$table" ] || fail "no table at $table; home holds: $(find "$HOME" | tr '\n' ' ')"
     [ "$(fileBytes "$table")" = "${defaultTable[*]}" ] ||
         fail "$table holds '$(fileBytes "$table")', not the default table"
-    [ -z "$(ls -A)" ] || fail "the starting folder holds $(ls -A | tr '\n' ' ')"
+    [ "$(ls -A | tr '\n' ' ')" = "pic sound " ] ||
+        fail "the starting folder holds $(ls -A | tr '\n' ' ')"
     find "$scratch/moved/share/zuvelo" | sort | cmp -s - "$scratch/data-before" ||
         fail "the data folder changed"
 }

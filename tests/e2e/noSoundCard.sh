@@ -15,7 +15,7 @@ inDisplay() {
     pressEscape
     expectCleanEnd "Escape in the game without a sound card"
     grep -q "no sound device" "$log" || fail "the game did not say that it runs silently"
-    ! grep -v '^Zuvelo: ' "$log" || fail "more than the game's own line on stderr"
+    ! grep -v '^zuvelo: ' "$log" || fail "more than the game's own line on stderr"
 }
 
 e2eMain "$@"

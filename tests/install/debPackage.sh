@@ -56,8 +56,9 @@ if dpkg-query -W -f='${Status}' zuvelo 2>/dev/null | grep -q 'install ok install
     fail "zuvelo is installed on this machine; remove it (dpkg --purge zuvelo) before this check"
 fi
 makePackage "$1"
-$sudo dpkg -i "$debFile" >/dev/null || fail "dpkg -i $debFile failed"
+# Set first: an install whose configure step fails leaves a half-installed package to purge.
 trap '$sudo dpkg --purge zuvelo >/dev/null' EXIT
+$sudo dpkg -i "$debFile" >/dev/null || fail "dpkg -i $debFile failed"
 program=$(PATH=/usr/games:/usr/bin command -v zuvelo) || fail "no zuvelo on the games PATH"
 [ "$program" = /usr/games/zuvelo ] || fail "zuvelo is at $program, not /usr/games/zuvelo"
 (runInDisplay "$0" "$program" /usr/share/zuvelo "$2") || exit 1

@@ -40,6 +40,27 @@ appstreamcli validate --no-net "share/metainfo/$app.metainfo.xml" >"$prefix/apps
     fail "the AppStream data does not validate: $(cat "$prefix/appstream.log")"
 grep -q '@[A-Z_]*@' "share/metainfo/$app.metainfo.xml" && fail "a placeholder was left unfilled"
 
+# The menu starts the program whatever the PATH: a prefix off the standard ones names it in full.
+# Each case: the prefix, the folder its files land in (through DESTDIR for the system's own), and
+# the Exec line expected.
+spaced="$prefix/my games"
+execCases=(
+    "$prefix||Exec=$prefix/bin/zuvelo"
+    "/usr|$prefix/staged|Exec=zuvelo"
+    "/usr/local|$prefix/staged|Exec=zuvelo"
+    "$spaced||Exec=\"$spaced/bin/zuvelo\""
+)
+for case in "${execCases[@]}"; do
+    IFS='|' read -r where staged expected <<<"$case"
+    if [ "$where" != "$prefix" ]; then
+        DESTDIR=$staged cmake --install "$1" --prefix "$where" >/dev/null ||
+            fail "cmake --install --prefix $where failed"
+    fi
+    entry=$staged$where/share/applications/$app.desktop
+    grep -qxF "$expected" "$entry" || fail "installed to $where, the entry says $(grep Exec= "$entry")"
+    desktop-file-validate "$entry" || fail "the desktop entry for $where does not validate"
+done
+
 # The command line, answered before any window opens.
 out=$(bin/zuvelo --help 2>"$prefix/err") || fail "--help ended with status $?"
 [[ $out == "Usage: zuvelo"* && ! -s $prefix/err ]] || fail "--help printed '$out'"

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "scenes/hiScore.h"
+#include "tests/scenes/hiScoreFiles.h"
 #include "tests/support/scratchDir.h"
 
 namespace {
 
 using table = std::array<int, 6>;
+using hiScoreTesting::strayFiles;
 using saveStep = hiScoreSeam::saveStep;
 
 const table oldTable = {50, 40, 30, 20, 10, 0};
@@ -74,10 +76,12 @@ TEST_P(hiScoreKillTest, leavesTheOldTableOrTheNewWholeForTheNextRun) {
 
     EXPECT_EQ(fileBytes().size(), 20u);
     EXPECT_EQ(loaded(), c.survivor);
-    // Whatever the killed run left beside the file does not stand in the way of the next save.
+    // Whatever the killed run left beside the file does not stand in the way of the next save,
+    // which clears it away.
     const table later = {70, 60, 50, 40, 30, 0};
     hiScore().save(later.data());
     EXPECT_EQ(loaded(), later);
+    EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(steps, hiScoreKillTest,

@@ -15,55 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenes/hiScoreFiles.h"
 #include "tests/support/scratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using bytes = std::vector<std::uint8_t>;
-using table = std::array<int, 6>;
-
-const table defaults = {30, 25, 20, 15, 10, 0};
-
-bytes littleEndian(const std::vector<int>& entries) {
-    bytes out;
-    for (int v : entries) {
-        const auto bits = static_cast<std::uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8) {
-            out.push_back(static_cast<std::uint8_t>(bits >> shift));
-        }
-    }
-    return out;
-}
-
-void writeFile(const std::string& path, const bytes& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-}
-
-bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// Everything in the folder but the file itself: a failed save must leave no temporary behind.
-std::vector<std::string> strayFiles(const std::string& folder) {
-    std::vector<std::string> stray;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != hiScoreFile) {
-            stray.push_back(entry.path().filename().string());
-        }
-    }
-    return stray;
-}
-
-table loaded() {
-    table scores;
-    scores.fill(-999);  // the scene does not fill its table before loading
-    hiScore().load(scores.data());
-    return scores;
-}
+using namespace hiScoreTesting;
 
 class hiScoreTest : public ::testing::Test {
   protected:
@@ -283,7 +241,7 @@ TEST_F(hiScorePathTest, emptyPathKeepsNoTableAndWritesNothing) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A data home the table cannot be written into: the save ends quietly, the old table stays.
+// A data home the table cannot be written into: the save fails, the old table stays.
 struct unwritableCase {
     const char* name;
     void (*prepare)(const std::string& tableFolder);
@@ -292,7 +250,7 @@ struct unwritableCase {
 class hiScoreUnwritableHomeTest : public hiScorePathTest,
                                   public ::testing::WithParamInterface<unwritableCase> {};
 
-TEST_P(hiScoreUnwritableHomeTest, saveEndsQuietlyAndTheOldTableStays) {
+TEST_P(hiScoreUnwritableHomeTest, saveFailsAndTheOldTableStays) {
     const std::string folder = dir.file("home/zuvelo");
     GetParam().prepare(folder);
     setHiScorePath(folder + "/HiScore.dat");

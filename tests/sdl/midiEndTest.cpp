@@ -33,6 +33,15 @@ std::string midi(unsigned division, const std::vector<std::string>& tracks, int 
 
 const std::string noteOn = std::string("\x00\x90\x3C\x64", 4);
 const std::string offAfter960 = std::string("\x87\x40\x80\x3C\x00", 5);  // delta 960
+// count note-offs, each after the longest delta a MIDI file can hold (0x0FFFFFFF ticks), in
+// running status.
+std::string longRests(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += std::string("\xFF\xFF\xFF\x7F\x3C\x00", 6);
+    }
+    return out;
+}
 const std::string tempo240At480 = std::string("\x83\x60\xFF\x51\x03\x03\xD0\x90", 8);
 
 TEST(midiLastNote, ReadThroughTheTempoMap) {
@@ -53,6 +62,9 @@ TEST(midiLastNote, ReadThroughTheTempoMap) {
         {"no notes: the end of the track", midi(480, {std::string()}, 0x60), 0.1},
         {"a note never ended lasts to its track's end", midi(480, {noteOn}, 0x60), 0.1},
         {"frames per second: 25 of 40 ticks", midi(0xE728, {noteOn + offAfter960}), 0.96},
+        {"division 1 at the slowest tempo with the longest deltas ends at the cap",
+         midi(1, {std::string("\x00\xFF\x51\x03\xFF\xFF\xFF", 7) + noteOn + longRests(60000)}),
+         sdlkit::longestPieceSeconds},
     };
     for (const entry& e : table) {
         EXPECT_NEAR(sdlkit::midiLastNoteSeconds(e.bytes), e.seconds, 1e-9) << e.what;

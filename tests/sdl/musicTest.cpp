@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <SDL.h>
@@ -173,6 +174,36 @@ TEST_F(musicTest, LoadsFinishingWhileAPiecePlaysNeverFreeIt) {
     runUntilLoaded();                                  // the eight others come in after it
     EXPECT_EQ(sdlkit::musicPlaying(), playing);
     EXPECT_EQ(MusicIsPlaying(), 1);
+}
+
+// A piece that came in while another file loads is kept; the next start drops it. Freeing it
+// then, beside the worker's Mix_LoadMUS, would race through the mixer's shared state: the free
+// waits until no load runs.
+TEST_F(musicTest, KeptMusicIsNeverFreedWhileALoadRuns) {
+    const std::string piece = write("piece.mid", oneNoteMidi());
+    const std::string during = write("during.mid", oneNoteMidi());
+    const std::string next = write("next.mid", oneNoteMidi());
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            MusicIsPlaying();  // takes finished loads in
+            SDL_Delay(1);
+        }
+        return done();
+    };
+    sdlkit::holdMusicLoadOf(piece);
+    ASSERT_EQ(StartMusicFile(piece.c_str(), 1), 0);
+    ASSERT_TRUE(waitFor([&] { return sdlkit::musicLoadHeld() == piece; }));
+    ASSERT_EQ(StartMusicFile(during.c_str(), 1), 0);  // waits for the first load to end
+    sdlkit::holdMusicLoadOf(during);
+    ASSERT_TRUE(waitFor(
+        [&] { return sdlkit::musicLoadHeld() == during && sdlkit::musicLoadsPending() == 1; }));
+
+    const int freedBefore = sdlkit::musicFreedDuringLoad();
+    ASSERT_EQ(StartMusicFile(next.c_str(), 1), 0);  // drops the kept piece
+    sdlkit::holdMusicLoadOf("");
+    runUntilLoaded();
+    EXPECT_EQ(sdlkit::musicFreedDuringLoad(), freedBefore);
+    EXPECT_EQ(sdlkit::musicPlaying(), next);
 }
 
 TEST_F(musicTest, NoThreadForTheLoadIsAFailedStartNotACrash) {

@@ -154,7 +154,7 @@ TEST(noSoundDevice, TheSoundLibrarySaysNothingOfItsOwn) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::istringstream lines(said);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_EQ(line.rfind("Zuvelo: ", 0), 0u) << said;
+        EXPECT_EQ(line.rfind("zuvelo: ", 0), 0u) << said;
     }
 }
 

@@ -1,6 +1,6 @@
 // Pictures at and beyond what the kits accept, shared by both kits' tests: the longest side that
-// loads, one pixel more either way, an IHDR that claims 100000 x 100000, and a cut and a
-// corrupted picture.
+// loads, one pixel more either way, an IHDR that claims 100000 x 100000, a 1-bit picture of
+// too many pixels, and a cut and a corrupted picture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +41,9 @@ inline std::vector<pictureCase> writePictureCases(const std::string& folder) {
     writeSolidPng(at + "tooTall.png", 1, MaxImageSide + 1, 0xFF0000FFu);
     writeBytes(at + "claimsHuge.png",
                readBytes(sourceDir() + "/tests/fuzz/corpus/png/huge-claim.png"));
+    // 8 KB of 1-bit data that is honestly there, but 256 MiB once unpacked to RGBA.
+    writeBytes(at + "oneBitSquare.png",
+               readBytes(sourceDir() + "/tests/fuzz/corpus/png/onebit-8192-square.png"));
     std::vector<std::uint8_t> noise(64 * 64 * 4);
     for (std::size_t i = 0; i < noise.size(); ++i) {
         noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);  // compresses badly: a long IDAT
@@ -57,6 +60,7 @@ inline std::vector<pictureCase> writePictureCases(const std::string& folder) {
             {at + "tooWide.png", 0, 0},
             {at + "tooTall.png", 0, 0},
             {at + "claimsHuge.png", 0, 0},
+            {at + "oneBitSquare.png", 0, 0},
             {at + "cut.png", 0, 0},
             {at + "corrupt.png", 0, 0}};
 }

@@ -37,6 +37,7 @@ TEST_F(mediaTest, WhatFailsToLoadIsMinusOneAndSaidOnceWithItsPath) {
         EXPECT_EQ(c.load(path.c_str()), -1) << c.file;
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(timesSaid(said, path + ":"), 1) << said;
+        EXPECT_EQ(said.rfind("zuvelo: cannot load the ", 0), 0u) << said;  // the program's name
     }
 }
 
