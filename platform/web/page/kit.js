@@ -9,6 +9,9 @@ function makeKit(page, onEnded) {
     const drawing = makeDrawing(page);
     const audio = makeAudio(page);
     let handedBackAt = performance.now();
+    let ended = false;
+    // A game given up for another (a replay dropped onto the page) never wakes from its wait.
+    const never = new Promise(() => {});
 
     const pacer = makePacer(page.now, page.timeScale);
 
@@ -33,6 +36,8 @@ function makeKit(page, onEnded) {
 
         now() { return page.now(); },
         sleepUntil(ms) {
+            if (ended)
+                return never;
             return new Promise((resolve) => pacer.sleepUntil(ms, () => {
                 handedBackAt = performance.now();
                 page.waitEnded();
@@ -41,13 +46,15 @@ function makeKit(page, onEnded) {
         },
         yieldDue() { return performance.now() - handedBackAt > longestBusyMs; },
         yieldNow() {
+            if (ended)
+                return never;
             return new Promise((resolve) => setTimeout(() => {
                                    handedBackAt = performance.now();
                                    resolve();
                                }, 0));
         },
         hidden() { return document.hidden; },
-        whenVisible() { return page.whenVisible(); },
+        whenVisible() { return ended ? never : page.whenVisible(); },
 
         mousePos() {
             return [page.input.x, page.input.y];
@@ -67,9 +74,19 @@ function makeKit(page, onEnded) {
         // Input as the page's listeners leave it, for the kit's contract suite.
         testPress(buttons) { page.input.pressed |= buttons; },
         testEscapeTap() { page.input.escapePressed = true; },
+        // Once per game, whether main returned or the program called exit.
         gameEnded(status) {
+            if (ended)
+                return;
+            ended = true;
             kit.end();
             onEnded(status);
+        },
+        abandon() {
+            if (ended)
+                return;
+            ended = true;
+            kit.end();
         },
     };
     return kit;

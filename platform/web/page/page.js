@@ -1,7 +1,8 @@
 // The page around the game: fetches and decodes every picture and effect before the game starts
 // (its loads are immediate), takes the player's input, unlocks sound at the first press, pauses
 // while the tab is hidden, keeps the table in the browser's storage, and offers another game
-// when one ends. window.zuveloPage is what the browser suite and the benchmark read.
+// when one ends; replay.js records each game and plays recordings back. window.zuveloPage is what
+// the browser suite and the benchmark read.
 'use strict';
 
 (() => {
@@ -27,6 +28,7 @@
         audio: null,
         kit: null,
         module: null,
+        replaying: false,  // a recording plays: the player's mouse is not the game's
     };
     window.zuveloPage = page;
     let clockStart = performance.now();
@@ -52,7 +54,8 @@
         if (starts.length > keptFrameStarts)
             starts.splice(0, keptFrameStarts / 2);
     };
-    page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
+    page.setCursorHidden = (hidden) =>
+        document.body.classList.toggle('playing', hidden && !page.replaying);
     page.whenVisible = () => new Promise((resolve) => visibleWaiters.push(resolve));
     page.runningAudio = () => (page.audio && page.audio.state === 'running' ? page.audio : null);
     page.musicBuffer = (url) => {
@@ -72,6 +75,7 @@
         ended: page.stats.ended,
         status: page.stats.status,
         running: page.module !== null && !page.stats.ended,
+        replaying: page.replaying,
     });
 
     async function fetchBytes(url) {
@@ -151,9 +155,12 @@
     // build's own script, given ?args), which waits for a first press so that sound can play.
     const program = params.get('program') === 'kit-contract' ?
         {script: 'kit_contract.js', factory: 'createKitContract', waitForPress: true} :
-        {factory: 'createZuvelo'};
+        {factory: 'createZuvelo', journaled: true};
+    const recordings = program.journaled ? makeRecordings(page, startGame) : null;
 
     function startGame() {
+        if (page.kit)
+            page.kit.abandon();  // a replay asked for while a game runs takes its place
         document.getElementById('end').hidden = true;
         page.canvas.hidden = false;
         page.stats.ended = false;
@@ -163,15 +170,21 @@
         Object.assign(page.input, {pressed: 0, escapePressed: false});
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
-        window[program.factory]({kit: page.kit, arguments: args, preRun: [mountTable]})
-            .then((module) => {
+        const options = {kit: page.kit, arguments: args, preRun: [mountTable]};
+        if (recordings) {
+            const journal = recordings.options();
+            Object.assign(options, journal, {preRun: [mountTable, ...journal.preRun]});
+        }
+        const kit = page.kit;
+        window[program.factory](options).then((module) => {
+            if (page.kit === kit)
                 page.module = module;
-            });
+        });
     }
 
     function startWhenReady() {
         if (!program.script)
-            return startGame();
+            return recordings.startFirst(params.get('replay'));
         const script = document.createElement('script');
         script.src = program.script;
         script.onload = () => {
@@ -188,6 +201,8 @@
         page.setCursorHidden(false);
         page.stats.status = status;
         page.stats.ended = true;
+        if (recordings)
+            recordings.ended(status);
         page.canvas.hidden = true;  // the last frame's start picture would look still playable
         document.getElementById('end').hidden = false;
     }
@@ -227,7 +242,7 @@
         addEventListener('mousedown', (event) => {
             toScreen(event);
             unlockAudio();
-            if (!playing())
+            if (!playing() || page.replaying)
                 return;
             page.input.held |= buttonBit(event);
             page.input.pressed |= buttonBit(event);

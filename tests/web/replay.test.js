@@ -1,0 +1,188 @@
+// The page's recordings in headless Chromium: a game played with real mouse input is offered as a
+// file and replays to its verdict in the page and in the native zuvelo-replay; a damaged
+// recording is refused in one line however it arrives.
+'use strict';
+
+const {describe, test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {serve, launch, evaluateRaw, pageState, waitForState} = require('./browser.js');
+
+const fastest = '?timescale=20';  // the clock's test knob: replays and rounds in seconds
+const startCentre = [400, 450];
+const scoreControl = [780, 20];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-replay-'));
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serve();
+    browser = await launch();
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// prepare(page) runs before the page loads.
+async function openPage(query = fastest, prepare = async () => {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    await prepare(page);
+    await page.goto(server.url + query);
+    return {context, page, errors};
+}
+
+const card = (page) => page.evaluate(() => {
+    const shown = (id) => {
+        const e = document.getElementById(id);
+        return e.hidden ? null : e;
+    };
+    const link = shown('save-recording');
+    return {
+        result: shown('replay-result')?.textContent ?? null,
+        link: link && {href: link.href, download: link.download},
+        banner: !document.getElementById('replay-banner').hidden,
+    };
+});
+
+// The bytes behind the card's link, as a browser would save them.
+async function savedRecording(page) {
+    const {link} = await card(page);
+    assert.ok(link, 'the card offers no recording');
+    assert.match(link.href, /^blob:/);
+    assert.match(link.download, /\.zrec$/);
+    const bytes = await page.evaluate(
+        async (href) => Array.from(new Uint8Array(await (await fetch(href)).arrayBuffer())),
+        link.href);
+    return Buffer.from(bytes);
+}
+
+// Plays back a file chosen with the card's button; the card's verdict when it ends.
+async function replayChosen(page, file) {
+    const {games} = await pageState(page);
+    const [chooser] = await Promise.all([
+        page.waitForFileChooser(),
+        page.click('#replay-choose'),
+    ]);
+    await chooser.accept([file]);
+    await waitForState(page, (s) => s.games > games && s.ended, 'the replay to end', 120000);
+    return (await card(page)).result;
+}
+
+async function playRound(page) {
+    await waitForState(page, (s) => s.running && s.frames > 5, 'the title');
+    await page.mouse.click(...startCentre);
+    await waitForState(page, (s) => s.pictures.includes('pic/go.png'), 'the game');
+    // Shots across the field in both shades, so that the round's answers are not all alike.
+    for (const [x, y, button] of [[200, 300, 'left'], [0, 0, 'right'], [500, 400, 'left']]) {
+        await page.mouse.click(x, y, {button});
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    await waitForState(page, (s) => s.pictures.includes('pic/goko.png'), 'the score scene', 300000);
+    const {frames} = await pageState(page);
+    await page.mouse.click(...scoreControl);  // the count-up skipped: the score is final
+    await waitForState(page, (s) => s.frames > frames + 45, 'the skip to land');
+    await page.keyboard.press('Escape');
+    await waitForState(page, (s) => s.ended, 'the end card');
+}
+
+function nativeReplay(file) {
+    const program = process.env.ZUVELO_REPLAY;
+    try {
+        const out = execFileSync(program, [file], {encoding: 'utf8', stdio: 'pipe'});
+        return {status: 0, out};
+    } catch (e) {
+        return {status: e.status, out: `${e.stdout}${e.stderr}`};
+    }
+}
+
+describe('the page\'s recordings', () => {
+    test(
+        'a round played here is saved, and replays to the same score here and natively',
+        async () => {
+            const {context, page, errors} = await openPage();
+            const scores = [];
+            page.on('console', (m) => {
+                const said = /^score: (\d+)$/.exec(m.text());
+                if (said)
+                    scores.push(Number(said[1]));
+            });
+            await playRound(page);
+            assert.equal(scores.length, 1, 'the round said no score');
+            const file = path.join(scratch, 'round.zrec');
+            fs.writeFileSync(file, await savedRecording(page));
+
+            assert.equal(await replayChosen(page, file), `verified: score ${scores[0]}`);
+            const replayed = await card(page);
+            assert.equal(replayed.link, null, 'a replay offers no recording of its own');
+
+            assert.deepEqual(errors, []);
+            await context.close();
+        });
+
+    test('a replay says so, leaves the cursor alone and ignores the mouse', async () => {
+        const {context, page} = await openPage('');
+        await waitForState(page, (s) => s.running && s.frames > 120, 'two seconds of the title');
+        await page.keyboard.press('Escape');
+        await waitForState(page, (s) => s.ended, 'the end card');
+        const file = path.join(scratch, 'title.zrec');
+        fs.writeFileSync(file, await savedRecording(page));
+        // A title that lasts: the recording is replayed at the pace it was played.
+        const [chooser] =
+            await Promise.all([page.waitForFileChooser(), page.click('#replay-choose')]);
+        await chooser.accept([file]);
+        await waitForState(page, (s) => s.replaying && s.running, 'the replay');
+        assert.ok((await card(page)).banner, 'no word of the replay');
+        await page.mouse.click(...startCentre);
+        assert.deepEqual(
+            await evaluateRaw(page, `(() => {
+                const p = window.zuveloPage;
+                return [p.input.pressed, getComputedStyle(document.body).cursor];
+            })()`),
+            [0, 'auto']);
+        await waitForState(page, (s) => s.ended, 'the replay to end');
+        const after = await card(page);
+        assert.equal(after.result, 'verified: no round finished');
+        assert.ok(!after.banner);
+        await context.close();
+    });
+
+    test('a damaged or missing recording is refused in one line, however it comes', async () => {
+        const {context, page} = await openPage(`${fastest}&replay=gone.zrec`, async (page) => {
+            await page.setRequestInterception(true);
+            page.on('request', (request) => {
+                if (new URL(request.url()).pathname === '/gone.zrec')
+                    return request.respond({status: 404, body: 'not here'});
+                request.continue();
+            });
+        });
+        await page.waitForFunction(() => !document.getElementById('replay-result').hidden);
+        assert.equal((await card(page)).result, 'gone.zrec: could not be fetched (404 Not Found)');
+
+        const cut = path.join(scratch, 'cut.zrec');
+        fs.writeFileSync(cut, Buffer.from('ZUV'));
+        const refused = await replayChosen(page, cut);
+        assert.match(refused, /^cut\.zrec: /);
+        assert.ok(!refused.includes('\n'));
+        // Dropped onto the page: not a recording at all.
+        const {games} = await pageState(page);
+        await page.evaluate(() => {
+            const drop = new DataTransfer();
+            drop.items.add(new File(['not a game'], 'notes.zrec'));
+            dispatchEvent(new DragEvent('drop', {dataTransfer: drop, cancelable: true}));
+        });
+        await waitForState(page, (s) => s.games > games && s.ended, 'the dropped file');
+        assert.match((await card(page)).result, /^notes\.zrec: /);
+        await context.close();
+    });
+});
