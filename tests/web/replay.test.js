@@ -1,19 +1,24 @@
-// The page's recordings in headless Chromium: a game played with real mouse input is offered as a
-// file and replays to its verdict in the page and in the native zuvelo-replay; a damaged
-// recording is refused in one line however it arrives.
+// The page's recordings in headless Chromium: a game played here is offered as a file and replays
+// to its verdict, with word of the replay and the mouse left out; a damaged or missing recording
+// is refused in one line however it arrives. (page.test.js replays its whole round natively.)
 'use strict';
 
 const {describe, test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {serve, launch, evaluateRaw, pageState, waitForState} = require('./browser.js');
+const {
+    serve,
+    launch,
+    evaluateRaw,
+    pageState,
+    waitForState,
+    savedRecording,
+} = require('./browser.js');
 
 const fastest = '?timescale=20';  // the clock's test knob: replays and rounds in seconds
 const startCentre = [400, 450];
-const scoreControl = [780, 20];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-replay-'));
 
 let server;
@@ -55,18 +60,6 @@ const card = (page) => page.evaluate(() => {
     };
 });
 
-// The bytes behind the card's link, as a browser would save them.
-async function savedRecording(page) {
-    const {link} = await card(page);
-    assert.ok(link, 'the card offers no recording');
-    assert.match(link.href, /^blob:/);
-    assert.match(link.download, /\.zrec$/);
-    const bytes = await page.evaluate(
-        async (href) => Array.from(new Uint8Array(await (await fetch(href)).arrayBuffer())),
-        link.href);
-    return Buffer.from(bytes);
-}
-
 // Plays back a file chosen with the card's button; the card's verdict when it ends.
 async function replayChosen(page, file) {
     const {games} = await pageState(page);
@@ -79,57 +72,7 @@ async function replayChosen(page, file) {
     return (await card(page)).result;
 }
 
-async function playRound(page) {
-    await waitForState(page, (s) => s.running && s.frames > 5, 'the title');
-    await page.mouse.click(...startCentre);
-    await waitForState(page, (s) => s.pictures.includes('pic/go.png'), 'the game');
-    // Shots across the field in both shades, so that the round's answers are not all alike.
-    for (const [x, y, button] of [[200, 300, 'left'], [0, 0, 'right'], [500, 400, 'left']]) {
-        await page.mouse.click(x, y, {button});
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    await waitForState(page, (s) => s.pictures.includes('pic/goko.png'), 'the score scene', 300000);
-    const {frames} = await pageState(page);
-    await page.mouse.click(...scoreControl);  // the count-up skipped: the score is final
-    await waitForState(page, (s) => s.frames > frames + 45, 'the skip to land');
-    await page.keyboard.press('Escape');
-    await waitForState(page, (s) => s.ended, 'the end card');
-}
-
-function nativeReplay(file) {
-    const program = process.env.ZUVELO_REPLAY;
-    try {
-        const out = execFileSync(program, [file], {encoding: 'utf8', stdio: 'pipe'});
-        return {status: 0, out};
-    } catch (e) {
-        return {status: e.status, out: `${e.stdout}${e.stderr}`};
-    }
-}
-
 describe('the page\'s recordings', () => {
-    test(
-        'a round played here is saved, and replays to the same score here and natively',
-        async () => {
-            const {context, page, errors} = await openPage();
-            const scores = [];
-            page.on('console', (m) => {
-                const said = /^score: (\d+)$/.exec(m.text());
-                if (said)
-                    scores.push(Number(said[1]));
-            });
-            await playRound(page);
-            assert.equal(scores.length, 1, 'the round said no score');
-            const file = path.join(scratch, 'round.zrec');
-            fs.writeFileSync(file, await savedRecording(page));
-
-            assert.equal(await replayChosen(page, file), `verified: score ${scores[0]}`);
-            const replayed = await card(page);
-            assert.equal(replayed.link, null, 'a replay offers no recording of its own');
-
-            assert.deepEqual(errors, []);
-            await context.close();
-        });
-
     test('a replay says so, leaves the cursor alone and ignores the mouse', async () => {
         const {context, page} = await openPage('');
         await waitForState(page, (s) => s.running && s.frames > 120, 'two seconds of the title');
