@@ -1,6 +1,7 @@
 // The page's recordings in headless Chromium: a game played here is offered as a file and replays
 // to its verdict, with word of the replay and the mouse left out; a damaged or missing recording
-// is refused in one line however it arrives. (page.test.js replays its whole round natively.)
+// is refused in one line however it arrives; every recording of the corpus replays here as it
+// does natively. (page.test.js replays its whole round natively.)
 'use strict';
 
 const {describe, test, before, after} = require('node:test');
@@ -9,12 +10,14 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {
+    repo,
     serve,
     launch,
     evaluateRaw,
     pageState,
     waitForState,
     savedRecording,
+    nativeReplay,
 } = require('./browser.js');
 
 const fastest = '?timescale=20';  // the clock's test knob: replays and rounds in seconds
@@ -128,4 +131,37 @@ describe('the page\'s recordings', () => {
         assert.match((await card(page)).result, /^notes\.zrec: /);
         await context.close();
     });
+});
+
+// Every recording of the corpus, desktop's and page's alike, replayed through ?replay= (served at
+// an address of the page's own) to the score the native zuvelo-replay reaches: a verified replay
+// has matched every state hash on the way.
+describe('the replay corpus', () => {
+    const folder = path.join(repo, 'tests/replay/corpus');
+    const names = fs.existsSync(folder) ?
+        fs.readdirSync(folder).filter((name) => name.endsWith('.zrec')).sort() :
+        [];
+    for (const name of names) {
+        test(`${name} replays in the page as it does natively`, async () => {
+            const native = nativeReplay(path.join(folder, name));
+            assert.equal(native.status, 0, native.out);
+            const scores = native.out.match(/^score: -?\d+$/gm);
+            assert.ok(scores, native.out);
+            const {context, page, errors} =
+                await openPage(`${fastest}&replay=corpus/${name}`, async (page) => {
+                    await page.setRequestInterception(true);
+                    page.on('request', (request) => {
+                        if (new URL(request.url()).pathname !== `/corpus/${name}`)
+                            return request.continue();
+                        request.respond({body: fs.readFileSync(path.join(folder, name))});
+                    });
+                });
+            await waitForState(page, (s) => s.games === 1 && s.ended, 'the replay', 300000);
+            assert.equal(
+                (await card(page)).result,
+                `verified: ${scores[scores.length - 1].replace(':', '')}`);
+            assert.deepEqual(errors, []);
+            await context.close();
+        });
+    }
 });

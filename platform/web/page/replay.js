@@ -13,6 +13,9 @@ function makeRecordings(page, start) {
     const result = document.getElementById('replay-result');
     const banner = document.getElementById('replay-banner');
     const chooser = document.getElementById('replay-file');
+    const title = document.getElementById('end-title');
+    const again = document.getElementById('again');
+    const words = {title: title.textContent, again: again.textContent};
     let pending = null;  // {bytes, name}: the recording the next game replays
     let run = null;      // what the running program said, and how it was started
     let savedUrl = null;
@@ -85,8 +88,15 @@ function makeRecordings(page, start) {
         saveLink.download = `zuvelo-${fileStamp(new Date())}.zrec`;
     }
 
+    // The card names what ended: a game of the player's, or a replay.
+    function label(replayed) {
+        title.textContent = replayed ? 'The replay has ended:' : words.title;
+        again.textContent = replayed ? 'Play' : words.again;
+    }
+
     function ended(status) {
         banner.hidden = true;
+        label(run.replay !== null);
         if (savedUrl) {
             URL.revokeObjectURL(savedUrl);
             savedUrl = null;
@@ -107,6 +117,7 @@ function makeRecordings(page, start) {
     }
 
     function showRefusal(text) {
+        label(true);
         result.textContent = text;
         result.hidden = false;
         saveLink.hidden = true;
