@@ -76,32 +76,40 @@ async function replayChosen(page, file) {
 }
 
 describe('the page\'s recordings', () => {
-    test('a replay says so, leaves the cursor alone and ignores the mouse', async () => {
-        const {context, page} = await openPage('');
-        await waitForState(page, (s) => s.running && s.frames > 120, 'two seconds of the title');
-        await page.keyboard.press('Escape');
-        await waitForState(page, (s) => s.ended, 'the end card');
-        const file = path.join(scratch, 'title.zrec');
-        fs.writeFileSync(file, await savedRecording(page));
-        // A title that lasts: the recording is replayed at the pace it was played.
-        const [chooser] =
-            await Promise.all([page.waitForFileChooser(), page.click('#replay-choose')]);
-        await chooser.accept([file]);
-        await waitForState(page, (s) => s.replaying && s.running, 'the replay');
-        assert.ok((await card(page)).banner, 'no word of the replay');
-        await page.mouse.click(...startCentre);
-        assert.deepEqual(
-            await evaluateRaw(page, `(() => {
+    test(
+        'a replay dropped onto a game takes its place, says so and ignores the mouse', async () => {
+            const {context, page, errors} = await openPage('');
+            await waitForState(
+                page, (s) => s.running && s.frames > 120, 'two seconds of the title');
+            await page.keyboard.press('Escape');
+            await waitForState(page, (s) => s.ended, 'the end card');
+            const recording = (await savedRecording(page)).toString('base64');
+            await page.click('#again');
+            await waitForState(page, (s) => s.games === 2 && s.running, 'a new game');
+            // Dropped while that game runs; it lasts: a replay goes at the pace it was played.
+            await page.evaluate((recording) => {
+                const bytes = Uint8Array.from(atob(recording), (c) => c.charCodeAt(0));
+                const drop = new DataTransfer();
+                drop.items.add(new File([bytes], 'title.zrec'));
+                dispatchEvent(new DragEvent('drop', {dataTransfer: drop, cancelable: true}));
+            }, recording);
+            await waitForState(page, (s) => s.replaying && s.running, 'the replay');
+            assert.ok((await card(page)).banner, 'no word of the replay');
+            await page.mouse.click(...startCentre);
+            assert.deepEqual(
+                await evaluateRaw(page, `(() => {
                 const p = window.zuveloPage;
                 return [p.input.pressed, getComputedStyle(document.body).cursor];
             })()`),
-            [0, 'auto']);
-        await waitForState(page, (s) => s.ended, 'the replay to end');
-        const after = await card(page);
-        assert.equal(after.result, 'verified: no round finished');
-        assert.ok(!after.banner);
-        await context.close();
-    });
+                [0, 'auto']);
+            const end = await waitForState(page, (s) => s.ended, 'the replay to end');
+            assert.equal(end.games, 3);
+            const after = await card(page);
+            assert.equal(after.result, 'verified: no round finished');
+            assert.ok(!after.banner);
+            assert.deepEqual(errors, []);
+            await context.close();
+        });
 
     test('a damaged or missing recording is refused in one line, however it comes', async () => {
         const {context, page} = await openPage(`${fastest}&replay=gone.zrec`, async (page) => {
@@ -120,7 +128,7 @@ describe('the page\'s recordings', () => {
         const refused = await replayChosen(page, cut);
         assert.match(refused, /^cut\.zrec: /);
         assert.ok(!refused.includes('\n'));
-        // Dropped onto the page: not a recording at all.
+        // Not a recording at all.
         const {games} = await pageState(page);
         await page.evaluate(() => {
             const drop = new DataTransfer();

@@ -10,8 +10,10 @@ function makeKit(page, onEnded) {
     const audio = makeAudio(page);
     let handedBackAt = performance.now();
     let ended = false;
-    // A game given up for another (a replay dropped onto the page) never wakes from its wait.
+    // A game given up for another (a replay dropped onto the page) never wakes from its wait,
+    // even one that began before.
     const never = new Promise(() => {});
+    const unlessEnded = (promise) => promise.then((value) => (ended ? never : value));
 
     const pacer = makePacer(page.now, page.timeScale);
 
@@ -36,25 +38,29 @@ function makeKit(page, onEnded) {
 
         now() { return page.now(); },
         sleepUntil(ms) {
-            if (ended)
-                return never;
-            return new Promise((resolve) => pacer.sleepUntil(ms, () => {
+            return unlessEnded(new Promise((resolve) => pacer.sleepUntil(ms, () => {
                 handedBackAt = performance.now();
                 page.waitEnded();
                 resolve();
-            }));
+            })));
         },
         yieldDue() { return performance.now() - handedBackAt > longestBusyMs; },
         yieldNow() {
-            if (ended)
-                return never;
-            return new Promise((resolve) => setTimeout(() => {
-                                   handedBackAt = performance.now();
-                                   resolve();
-                               }, 0));
+            return unlessEnded(new Promise((resolve) => setTimeout(() => {
+                                               handedBackAt = performance.now();
+                                               resolve();
+                                           }, 0)));
         },
         hidden() { return document.hidden; },
-        whenVisible() { return ended ? never : page.whenVisible(); },
+        whenVisible() { return unlessEnded(page.whenVisible()); },
+        loadImage(file, maxSide) {
+            const got = drawing.loadImage(file, maxSide);
+            return typeof got === 'number' ? got : unlessEnded(got);
+        },
+        loadSound(file, buffers) {
+            const got = audio.loadSound(file, buffers);
+            return typeof got === 'number' ? got : unlessEnded(got);
+        },
 
         mousePos() {
             return [page.input.x, page.input.y];
