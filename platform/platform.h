@@ -25,6 +25,10 @@ constexpr long MaxImagePixels = 4096L * 4096L;
 
 // --- Window and lifecycle -------------------------------------------------------------------
 
+// The kit's short name, as a recording names the kit that made it: "sdl", "headless" or "web".
+// Never null; callable at any time, before PlatformInit too.
+const char* KitName();
+
 // Title of the window. Takes effect at PlatformInit, or at once if the window exists.
 int SetWindowCaption(const char* text);
 // 1: run in a window (the only mode the game asks for); 0: desktop full screen.

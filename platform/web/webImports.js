@@ -3,10 +3,34 @@
 // emscripten takes library entries written as plain functions only. A call that may sleep always
 // goes through handleSleep, deciding inside whether to sleep: when the program is resumed the call
 // is made again, and must then take handleSleep's path whatever the page's state has become.
+// A program that calls exit (a replay refusing the game, say) ends through the page's kit as a
+// return from main does.
 mergeInto(LibraryManager.library, {
+    // The program resumed from a wait may exit: its ExitStatus is the end of the program, not an
+    // error for the promise that woke it.
+    $webWake: function(wakeUp, value) {
+        try {
+            wakeUp(value);
+        } catch (e) {
+            if (!(e instanceof ExitStatus))
+                throw e;
+        }
+    },
+    // quit_ is also called when main first unwinds into a wait (the runtime stays alive): only a
+    // call made while no wait is pending is the program's exit.
+    $webExit__postset: 'webExit();',
+    $webExit: function() {
+        const quit = quit_;
+        quit_ = (status, toThrow) => {
+            if (!Asyncify.currData)
+                Module.kit.gameEnded(status);
+            quit(status, toThrow);
+        };
+    },
+
     // The kit reads the files the program made itself (and any not fetched by the page) from the
     // program's own file system.
-    webInit__deps: ['$FS'],
+    webInit__deps: ['$FS', '$webExit'],
     webInit: function(w, h) {
         return Module.kit.init(w, h, function(path) {
             try {
@@ -19,22 +43,26 @@ mergeInto(LibraryManager.library, {
     webEnd: function() { Module.kit.end(); },
     webSetCaption: function(text) { Module.kit.setCaption(UTF8ToString(text)); },
     webSetCursorVisible: function(show) { Module.kit.setCursorVisible(show); },
+    webYieldIfDue__deps: ['$webWake'],
     webYieldIfDue: function() {
         Asyncify.handleSleep((wakeUp) => {
             if (!Module.kit.yieldDue())
                 return wakeUp();
-            Module.kit.yieldNow().then(() => wakeUp());
+            Module.kit.yieldNow().then(() => webWake(wakeUp));
         });
     },
+    webWaitWhileHidden__deps: ['$webWake'],
     webWaitWhileHidden: function() {
         Asyncify.handleSleep((wakeUp) => {
             if (!Module.kit.hidden())
                 return wakeUp();
-            Module.kit.whenVisible().then(() => wakeUp());
+            Module.kit.whenVisible().then(() => webWake(wakeUp));
         });
     },
-    webSleepUntil: function(
-        ms) { Asyncify.handleSleep((wakeUp) => Module.kit.sleepUntil(ms).then(() => wakeUp())); },
+    webSleepUntil__deps: ['$webWake'],
+    webSleepUntil: function(ms) {
+        Asyncify.handleSleep((wakeUp) => Module.kit.sleepUntil(ms).then(() => webWake(wakeUp)));
+    },
     webNowMs: function() { return Module.kit.now(); },
     webMousePos: function(x, y) {
         const at = Module.kit.mousePos();
@@ -47,11 +75,12 @@ mergeInto(LibraryManager.library, {
 
     // A load is immediate for a file the page fetched; one from the program's file system is
     // decoded by the browser, which takes a moment.
+    webLoadImage__deps: ['$webWake'],
     webLoadImage: function(file, maxSide) {
         const path = UTF8ToString(file);
         return Asyncify.handleSleep((wakeUp) => {
             const got = Module.kit.loadImage(path, maxSide);
-            return typeof got === 'number' ? wakeUp(got) : got.then(wakeUp);
+            return typeof got === 'number' ? wakeUp(got) : got.then((v) => webWake(wakeUp, v));
         });
     },
     webImageSize: function(image, w, h) {
@@ -84,11 +113,12 @@ mergeInto(LibraryManager.library, {
     webText: function(
         x, y, text, color, font) { return Module.kit.text(x, y, UTF8ToString(text), color, font); },
 
+    webLoadSound__deps: ['$webWake'],
     webLoadSound: function(file, buffers) {
         const path = UTF8ToString(file);
         return Asyncify.handleSleep((wakeUp) => {
             const got = Module.kit.loadSound(path, buffers);
-            return typeof got === 'number' ? wakeUp(got) : got.then(wakeUp);
+            return typeof got === 'number' ? wakeUp(got) : got.then((v) => webWake(wakeUp, v));
         });
     },
     webSoundVolume: function(sound, gain) { return Module.kit.soundVolume(sound, gain); },

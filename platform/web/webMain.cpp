@@ -1,7 +1,11 @@
-// The zuvelo page's program: the game over the web kit, telling the page when it has ended so
-// that the page can offer another game. The page's colour-marks switch reaches it as
-// --colour-marks at the start and through zuveloShowColourMarks while it runs; its shade
-// button reads the shots' shade.
+// The zuvelo page's program: the game over the web kit, recording itself or replaying a recording
+// as the page asks, and telling the page when it has ended so that the page can offer another.
+// The page's colour-marks switch reaches it as --colour-marks at the start and through
+// zuveloShowColourMarks while it runs; its shade button reads the shots' shade.
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
@@ -9,7 +13,9 @@
 
 #include "aim/aim.h"
 #include "app/entry.h"
+#include "app/journalStart.h"
 #include "objects/colourMarks.h"
+#include "platform/journal/journal.h"
 #include "platform/web/webImports.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zuveloShowColourMarks(int on) {
@@ -21,6 +27,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zuveloShotShade() {
     return shotShadeShown();
 }
 
+namespace {
+
+// The page gives "--record FILE" or "--replay FILE" (in the program's own file system), or
+// neither for a game that keeps no recording, and --colour-marks when the switch is on.
+const char* pathAfter(int argc, char** argv, const char* option) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) {
+            return argv[i + 1];
+        }
+    }
+    return nullptr;
+}
+
+int runPageGame(int argc, char** argv) {
+    const int status = startJournal("zuvelo", pathAfter(argc, argv, "--record"),
+                                    pathAfter(argc, argv, "--replay"));
+    if (status >= 0) {
+        return status;
+    }
+    const int ran = runGame();
+    // No atexit handler runs in a page: the recording's end is written here, before the page
+    // reads the file.
+    journal::stop();
+    return ran;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--colour-marks") == 0) {
@@ -30,7 +64,7 @@ int main(int argc, char** argv) {
     // emscripten starts programs with a umask of 0777, under which files made with a mode of
     // their own (the table's temporary file) could not be read back: take the usual one.
     umask(S_IWGRP | S_IWOTH);
-    const int status = runGame();
+    const int status = runPageGame(argc, argv);
     webGameEnded(status);
     return status;
 }

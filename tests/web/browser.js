@@ -2,7 +2,8 @@
 // Debian's chromium, headless, driven through puppeteer-core (which never fetches a browser).
 'use strict';
 
-const {spawn} = require('node:child_process');
+const {spawn, execFileSync} = require('node:child_process');
+const assert = require('node:assert/strict');
 const path = require('node:path');
 const net = require('node:net');
 const puppeteer = require('puppeteer-core');
@@ -101,8 +102,36 @@ async function waitForState(page, test, what, timeoutMs = 60000) {
     throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(state)}`);
 }
 
+// The bytes behind the end card's link to the game's recording, as a browser would save them.
+async function savedRecording(page) {
+    const link = await page.$eval(
+        '#save-recording', (a) => (a.hidden ? null : {href: a.href, download: a.download}));
+    assert.ok(link, 'the card offers no recording');
+    assert.match(link.href, /^blob:/);
+    assert.match(link.download, /\.zrec$/);
+    const bytes = await page.evaluate(
+        async (href) => Array.from(new Uint8Array(await (await fetch(href)).arrayBuffer())),
+        link.href);
+    return Buffer.from(bytes);
+}
+
+// The native zuvelo-replay (ZUVELO_REPLAY, as tools/web-suite sets it) on a file: its status and
+// everything it said.
+function nativeReplay(file) {
+    assert.ok(process.env.ZUVELO_REPLAY, 'ZUVELO_REPLAY names no zuvelo-replay program');
+    try {
+        const out =
+            execFileSync(process.env.ZUVELO_REPLAY, [file], {encoding: 'utf8', stdio: 'pipe'});
+        return {status: 0, out};
+    } catch (e) {
+        return {status: e.status, out: `${e.stdout}${e.stderr}`};
+    }
+}
+
 module.exports = {
     repo,
+    savedRecording,
+    nativeReplay,
     serve,
     launch,
     evaluateRaw,

@@ -5,9 +5,11 @@
 const {describe, test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const {PNG} = require('pngjs');
-const {repo, serve, launch, evaluateRaw, pageState, waitForState} = require('./browser.js');
+const {repo, serve, launch, evaluateRaw, pageState, waitForState, savedRecording, nativeReplay} =
+    require('./browser.js');
 
 const titleBackground = [240, 240, 100];
 const startCentre = [400, 450];
@@ -287,10 +289,16 @@ describe('the page', () => {
         await context.close();
     });
 
+    // The round's recording, as saved from its card, for the native replay after it.
+    let roundRecording = null;
+
     test(
-        'plays a whole round to the scores and back, and the saved table survives a reload',
+        'plays a whole round to the scores and back, offers its recording, and the saved table ' +
+            'survives a reload',
         async () => {
             const {context, page, errors} = await openGame({query: `?timescale=${roundTimeScale}`});
+            const said = [];
+            page.on('console', (m) => said.push(m.text()));
             // A table the round's score of 0 climbs into, above the negative entries.
             await writeTable(page, [50, 40, 0, -1, -2]);
             await page.reload();
@@ -302,11 +310,29 @@ describe('the page', () => {
             await waitForState(
                 page, (s) => hasPicture('start.png')(s) && !hasPicture('goko.png')(s),
                 'the title again');
+            await page.keyboard.press('Escape');
+            await waitForState(page, (s) => s.ended, 'the end card');
             assert.deepEqual(errors, []);
+            assert.deepEqual(said.filter((line) => line.startsWith('score: ')), ['score: 0']);
+            roundRecording = await savedRecording(page);
             await page.reload();
             await waitForState(page, (s) => s.running, 'the game after a reload');
             assert.deepEqual(await readTable(page), [50, 40, 0, 0, -1]);
             await context.close();
+        });
+
+    // Its state checks hold only once the page draws the same random numbers as the desktop.
+    test(
+        'the round played in the page replays natively, every check matching',
+        {todo: 'the page\'s C library has a generator of its own until the game has one'}, () => {
+            assert.ok(roundRecording, 'the round left no recording');
+            const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-'));
+            const file = path.join(folder, 'round.zrec');
+            fs.writeFileSync(file, roundRecording);
+            const native = nativeReplay(file);
+            fs.rmSync(folder, {recursive: true});
+            assert.equal(native.status, 0, native.out);
+            assert.equal(native.out, 'score: 0\n');
         });
 });
 

@@ -9,6 +9,11 @@ function makeKit(page, onEnded) {
     const drawing = makeDrawing(page);
     const audio = makeAudio(page);
     let handedBackAt = performance.now();
+    let ended = false;
+    // A game given up for another (a replay dropped onto the page) never wakes from its wait,
+    // even one that began before.
+    const never = new Promise(() => {});
+    const unlessEnded = (promise) => promise.then((value) => (ended ? never : value));
 
     const pacer = makePacer(page.now, page.timeScale);
 
@@ -33,21 +38,29 @@ function makeKit(page, onEnded) {
 
         now() { return page.now(); },
         sleepUntil(ms) {
-            return new Promise((resolve) => pacer.sleepUntil(ms, () => {
+            return unlessEnded(new Promise((resolve) => pacer.sleepUntil(ms, () => {
                 handedBackAt = performance.now();
                 page.waitEnded();
                 resolve();
-            }));
+            })));
         },
         yieldDue() { return performance.now() - handedBackAt > longestBusyMs; },
         yieldNow() {
-            return new Promise((resolve) => setTimeout(() => {
-                                   handedBackAt = performance.now();
-                                   resolve();
-                               }, 0));
+            return unlessEnded(new Promise((resolve) => setTimeout(() => {
+                                               handedBackAt = performance.now();
+                                               resolve();
+                                           }, 0)));
         },
         hidden() { return page.held(); },
-        whenVisible() { return page.whenVisible(); },
+        whenVisible() { return unlessEnded(page.whenVisible()); },
+        loadImage(file, maxSide) {
+            const got = drawing.loadImage(file, maxSide);
+            return typeof got === 'number' ? got : unlessEnded(got);
+        },
+        loadSound(file, buffers) {
+            const got = audio.loadSound(file, buffers);
+            return typeof got === 'number' ? got : unlessEnded(got);
+        },
 
         mousePos() {
             return [page.input.x, page.input.y];
@@ -67,9 +80,19 @@ function makeKit(page, onEnded) {
         // Input as the page's listeners leave it, for the kit's contract suite.
         testPress(buttons) { page.input.pressed |= buttons; },
         testEscapeTap() { page.input.escapePressed = true; },
+        // Once per game, whether main returned or the program called exit.
         gameEnded(status) {
+            if (ended)
+                return;
+            ended = true;
             kit.end();
             onEnded(status);
+        },
+        abandon() {
+            if (ended)
+                return;
+            ended = true;
+            kit.end();
         },
     };
     return kit;

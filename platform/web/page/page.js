@@ -2,8 +2,8 @@
 // starts and the rest while the title plays, takes the player's input, unlocks sound at the first
 // press, pauses while the tab is hidden or the player asks (controls.js), keeps the table in the
 // browser's storage (storage.js), says what went wrong when the game cannot start or stops on an
-// error (notice.js), and offers another game when one ends. window.zuveloPage is what the browser
-// suite and the benchmark read.
+// error (notice.js), and offers another game when one ends; replay.js records each game and plays
+// recordings back. window.zuveloPage is what the browser suite and the benchmark read.
 'use strict';
 
 (() => {
@@ -35,6 +35,7 @@
         audio: null,
         kit: null,
         module: null,
+        replaying: false,  // a recording plays: the player's mouse is not the game's
     };
     window.zuveloPage = page;
     let clockStart = performance.now();
@@ -64,7 +65,8 @@
         if (starts.length > keptFrameStarts)
             starts.splice(0, keptFrameStarts / 2);
     };
-    page.setCursorHidden = (hidden) => document.body.classList.toggle('playing', hidden);
+    page.setCursorHidden = (hidden) =>
+        document.body.classList.toggle('playing', hidden && !page.replaying);
     page.whenVisible = () => new Promise((resolve) => visibleWaiters.push(resolve));
     // The game waits, as in a hidden tab, while the tab is hidden or the page holds it.
     page.held = () => document.hidden || pauses.size > 0;
@@ -102,6 +104,7 @@
         running: page.module !== null && !page.stats.ended,
         paused: [...pauses],
         muted: page.mute.muted(),
+        replaying: page.replaying,
     });
 
     async function fetchBytes(url) {
@@ -171,9 +174,12 @@
     // build's own script, given ?args), which waits for a first press so that sound can play.
     const program = params.get('program') === 'kit-contract' ?
         {script: 'kit_contract.js', factory: 'createKitContract', waitForPress: true} :
-        {factory: 'createZuvelo'};
+        {factory: 'createZuvelo', journaled: true};
+    const recordings = program.journaled ? makeRecordings(page, startGame) : null;
 
     function startGame() {
+        if (page.kit)
+            page.kit.abandon();  // a replay asked for while a game runs takes its place
         document.getElementById('end').hidden = true;
         page.canvas.hidden = false;
         page.stats.ended = false;
@@ -187,19 +193,27 @@
         const factory = window[program.factory];
         if (typeof factory !== 'function')
             return notice.startFailed(new Error('its program did not load'));
-        factory({
+        const options = {
             kit: page.kit,
             arguments: args,
             preRun: [storage.attach],
             onAbort: (what) => notice.failed(what),
-        }).then((module) => {
-            page.module = module;
+        };
+        if (recordings) {
+            const journal = recordings.options();
+            options.arguments = [...journal.arguments, ...args];
+            options.preRun = [storage.attach, ...journal.preRun];
+        }
+        const kit = page.kit;
+        factory(options).then((module) => {
+            if (page.kit === kit)
+                page.module = module;
         }, (e) => notice.startFailed(e));
     }
 
     function startWhenReady() {
         if (!program.script)
-            return startGame();
+            return recordings.startFirst(params.get('replay'));
         const script = document.createElement('script');
         script.src = program.script;
         script.onload = () => {
@@ -216,7 +230,11 @@
         page.setCursorHidden(false);
         page.stats.status = status;
         page.stats.ended = true;
-        if (status !== 0 && !program.script)
+        // A replay's own end (a verdict of 1 or 2) is the replay's result, not a crash.
+        const wasReplay = page.replaying;
+        if (recordings)
+            recordings.ended(status);
+        if (status !== 0 && !program.script && !wasReplay)
             return notice.crashed(new Error(`the game ended with status ${status}`));
         page.canvas.hidden = true;  // the last frame's start picture would look still playable
         document.getElementById('end').hidden = false;
@@ -262,7 +280,7 @@
         addEventListener('mousedown', (event) => {
             toScreen(event);
             unlockAudio();
-            if (!playing())
+            if (!playing() || page.replaying)
                 return;
             page.input.held |= buttonBit(event);
             page.input.pressed |= buttonBit(event);

@@ -1,0 +1,175 @@
+// The page's recordings in headless Chromium: a game played here is offered as a file and replays
+// to its verdict, with word of the replay and the mouse left out; a damaged or missing recording
+// is refused in one line however it arrives; every recording of the corpus replays here as it
+// does natively. (page.test.js replays its whole round natively.)
+'use strict';
+
+const {describe, test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {
+    repo,
+    serve,
+    launch,
+    evaluateRaw,
+    pageState,
+    waitForState,
+    savedRecording,
+    nativeReplay,
+} = require('./browser.js');
+
+const fastest = '?timescale=20';  // the clock's test knob: replays and rounds in seconds
+const startCentre = [400, 450];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-replay-'));
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serve();
+    browser = await launch();
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// prepare(page) runs before the page loads.
+async function openPage(query = fastest, prepare = async () => {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    await prepare(page);
+    await page.goto(server.url + query);
+    return {context, page, errors};
+}
+
+const card = (page) => page.evaluate(() => {
+    const shown = (id) => {
+        const e = document.getElementById(id);
+        return e.hidden ? null : e;
+    };
+    const link = shown('save-recording');
+    return {
+        result: shown('replay-result')?.textContent ?? null,
+        link: link && {href: link.href, download: link.download},
+        banner: !document.getElementById('replay-banner').hidden,
+    };
+});
+
+// Plays back a file chosen with the card's button; the card's verdict when it ends.
+async function replayChosen(page, file) {
+    const {games} = await pageState(page);
+    const [chooser] = await Promise.all([
+        page.waitForFileChooser(),
+        page.click('#replay-choose'),
+    ]);
+    await chooser.accept([file]);
+    await waitForState(page, (s) => s.games > games && s.ended, 'the replay to end', 120000);
+    return (await card(page)).result;
+}
+
+describe('the page\'s recordings', () => {
+    test(
+        'a replay dropped onto a game takes its place, says so and ignores the mouse', async () => {
+            const {context, page, errors} = await openPage('');
+            await waitForState(
+                page, (s) => s.running && s.frames > 120, 'two seconds of the title');
+            await page.keyboard.press('Escape');
+            await waitForState(page, (s) => s.ended, 'the end card');
+            const recording = (await savedRecording(page)).toString('base64');
+            await page.click('#again');
+            await waitForState(page, (s) => s.games === 2 && s.running, 'a new game');
+            // Dropped while that game runs; it lasts: a replay goes at the pace it was played.
+            await page.evaluate((recording) => {
+                const bytes = Uint8Array.from(atob(recording), (c) => c.charCodeAt(0));
+                const drop = new DataTransfer();
+                drop.items.add(new File([bytes], 'title.zrec'));
+                dispatchEvent(new DragEvent('drop', {dataTransfer: drop, cancelable: true}));
+            }, recording);
+            await waitForState(page, (s) => s.replaying && s.running, 'the replay');
+            assert.ok((await card(page)).banner, 'no word of the replay');
+            await page.mouse.click(...startCentre);
+            assert.deepEqual(
+                await evaluateRaw(page, `(() => {
+                const p = window.zuveloPage;
+                return [p.input.pressed, getComputedStyle(document.body).cursor];
+            })()`),
+                [0, 'auto']);
+            const end = await waitForState(page, (s) => s.ended, 'the replay to end');
+            assert.equal(end.games, 3);
+            const after = await card(page);
+            assert.equal(after.result, 'verified: no round finished');
+            assert.ok(!after.banner);
+            assert.deepEqual(errors, []);
+            await context.close();
+        });
+
+    test('a damaged or missing recording is refused in one line, however it comes', async () => {
+        const {context, page} = await openPage(`${fastest}&replay=gone.zrec`, async (page) => {
+            await page.setRequestInterception(true);
+            page.on('request', (request) => {
+                if (new URL(request.url()).pathname === '/gone.zrec')
+                    return request.respond({status: 404, body: 'not here'});
+                request.continue();
+            });
+        });
+        await page.waitForFunction(() => !document.getElementById('replay-result').hidden);
+        assert.equal((await card(page)).result, 'gone.zrec: could not be fetched (404 Not Found)');
+
+        const cut = path.join(scratch, 'cut.zrec');
+        fs.writeFileSync(cut, Buffer.from('ZUV'));
+        const refused = await replayChosen(page, cut);
+        assert.match(refused, /^cut\.zrec: /);
+        assert.ok(!refused.includes('\n'));
+        // Not a recording at all.
+        const {games} = await pageState(page);
+        await page.evaluate(() => {
+            const drop = new DataTransfer();
+            drop.items.add(new File(['not a game'], 'notes.zrec'));
+            dispatchEvent(new DragEvent('drop', {dataTransfer: drop, cancelable: true}));
+        });
+        await waitForState(page, (s) => s.games > games && s.ended, 'the dropped file');
+        assert.match((await card(page)).result, /^notes\.zrec: /);
+        await context.close();
+    });
+});
+
+// Every recording of the corpus, desktop's and page's alike, replayed through ?replay= (served at
+// an address of the page's own) to the score the native zuvelo-replay reaches: a verified replay
+// has matched every state hash on the way.
+describe('the replay corpus', () => {
+    const folder = path.join(repo, 'tests/replay/corpus');
+    const names = fs.existsSync(folder) ?
+        fs.readdirSync(folder).filter((name) => name.endsWith('.zrec')).sort() :
+        [];
+    for (const name of names) {
+        test(`${name} replays in the page as it does natively`, async () => {
+            const native = nativeReplay(path.join(folder, name));
+            assert.equal(native.status, 0, native.out);
+            const scores = native.out.match(/^score: -?\d+$/gm);
+            assert.ok(scores, native.out);
+            const {context, page, errors} =
+                await openPage(`${fastest}&replay=corpus/${name}`, async (page) => {
+                    await page.setRequestInterception(true);
+                    page.on('request', (request) => {
+                        if (new URL(request.url()).pathname !== `/corpus/${name}`)
+                            return request.continue();
+                        request.respond({body: fs.readFileSync(path.join(folder, name))});
+                    });
+                });
+            await waitForState(page, (s) => s.games === 1 && s.ended, 'the replay', 300000);
+            assert.equal(
+                (await card(page)).result,
+                `verified: ${scores[scores.length - 1].replace(':', '')}`);
+            assert.deepEqual(errors, []);
+            await context.close();
+        });
+    }
+});
