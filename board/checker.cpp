@@ -59,6 +59,11 @@ void limit(int resource, rlim_t value) {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void becomeReplay(const checkLimits& limits, char* const argv[], int out, int err) {
     setpgid(0, 0);
+    // The board's own signal settings are not the replay's.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, 0);
     dup2(out, 1);
