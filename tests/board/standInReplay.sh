@@ -1,7 +1,8 @@
 #!/bin/sh
 # Stands in for zuvelo-replay in the board's tests, behaving as STAND_IN says: a replay that
-# hangs (with its output open or closed), crashes, finds a mismatch, plays two games or none, scores the recording's size, or runs
-# the real replay (STAND_IN_REPLAY) after a pause; else every game scores 7.
+# hangs (with its output open or closed), crashes, finds a mismatch, plays two games or none,
+# scores the recording's size, or runs the real replay (STAND_IN_REPLAY) after a pause; else
+# every game scores 7.
 case "$STAND_IN" in
 hang) exec sleep 600 ;;
 quiet) exec sleep 600 >/dev/null 2>&1 ;;
