@@ -63,8 +63,15 @@ TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
         EXPECT_EQ(verdict.value("score", -1), made[i].score);
     }
     const std::string logs = doomed.log() + survivor.log();
+    EXPECT_GE(count(survivor.log(), "(taken again after its lease ran out): accepted"), 1)
+        << "the kill found no check under way\n"
+        << logs;
     for (const issued& game : games) {
-        EXPECT_EQ(count(logs, "check " + std::to_string(game.game) + ": accepted"), 1)
+        const std::string id = std::to_string(game.game);
+        EXPECT_EQ(
+            count(logs, "check " + id + ": accepted") +
+                count(logs, "check " + id + " (taken again after its lease ran out): accepted"),
+            1)
             << game.game << "\n"
             << logs;
     }
