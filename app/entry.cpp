@@ -39,5 +39,6 @@ int runGame(unsigned freshSeed) {
     if (journal::PumpWindowMessages() == -1) {
         shutDown();
     }
+    journal::programEnded();
     return 0;
 }
