@@ -25,8 +25,8 @@ int count(const std::string& text, const std::string& part) {
 
 TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
     testDatabase database(storeKind::postgresql);
-    if (database.url().empty() || !whyNoRecordings().empty()) {
-        GTEST_SKIP() << database.why() << whyNoRecordings();
+    if (database.url().empty()) {
+        GTEST_SKIP() << database.why();
     }
     // Each replay takes a second longer than it needs, so that the kill finds checks under way;
     // a 3 s check gives a lease of 11 s.
