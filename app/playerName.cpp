@@ -80,6 +80,7 @@ std::optional<char32_t> decodeOne(std::string_view text, std::size_t& at) {
 bool validPlayerName(std::string_view name, std::string& why) {
     std::size_t characters = 0;
     std::size_t at = 0;
+    bool blank = true;
     while (at < name.size()) {
         const std::optional<char32_t> c = decodeOne(name, at);
         if (!c) {
@@ -90,7 +91,12 @@ bool validPlayerName(std::string_view name, std::string& why) {
             why = "the name holds a character that does not print (control, format or private use)";
             return false;
         }
+        blank = blank && (*c == ' ' || *c == 0xA0 || *c == 0x3000);
         ++characters;
+    }
+    if (characters > 0 && blank) {
+        why = "the name is only spaces";
+        return false;
     }
     if (characters == 0 || characters > longestName) {
         why = "a name is 1 to " + std::to_string(longestName) + " characters";

@@ -165,3 +165,63 @@ TEST(recordingOptionsTest, takeTheirFileFromThePlayersWorkingFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board game needs a name the board will take, and records itself.
+struct boardCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* errorHas;  // empty: accepted
+};
+
+class boardOptionsTest : public ::testing::TestWithParam<boardCase> {};
+
+TEST_P(boardOptionsTest, needANameAndGoAloneWithTheirRecording) {
+    const boardCase& c = GetParam();
+    commandLine line;
+    std::string error;
+    const bool accepted = parseCommandLine(c.args, line, error);
+    if (*c.errorHas == '\0') {
+        ASSERT_TRUE(accepted) << error;
+        EXPECT_EQ(line.boardUrl, "http://127.0.0.1:8080");
+        EXPECT_EQ(line.playerName, c.args.back());
+    } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, boardOptionsTest,
+    ::testing::Values(
+        boardCase{"boardAndName", {"--board", "http://127.0.0.1:8080", "--name", "ada"}, ""},
+        boardCase{"equalsForms", {"--board=http://127.0.0.1:8080", "--name=Ada L"}, ""},
+        boardCase{"boardWithoutName", {"--board", "http://127.0.0.1:8080"}, "needs --name"},
+        boardCase{"nameWithoutBoard", {"--name", "ada"}, "goes with --board"},
+        boardCase{"emptyName", {"--board", "http://127.0.0.1:8080", "--name="}, "needs a value"},
+        boardCase{"longName",
+                  {"--board", "http://127.0.0.1:8080", "--name", std::string(21, 'n')},
+                  "1 to 20"},
+        boardCase{"controlInName",
+                  {"--board", "http://127.0.0.1:8080", "--name", "a\x1b[2J"},
+                  "does not print"},
+        boardCase{"fileAddress", {"--board", "file:///etc/passwd", "--name", "ada"}, "http://"},
+        boardCase{"withRecord",
+                  {"--board", "http://127.0.0.1:8080", "--name", "ada", "--record", "x.zrec"},
+                  "without --record"},
+        boardCase{"withReplay",
+                  {"--replay", "x.zrec", "--board", "http://127.0.0.1:8080", "--name", "ada"},
+                  "without --record"}),
+    [](const ::testing::TestParamInfo<boardCase>& info) { return info.param.name; });
+
+// Refused at start: the status of a usage error, before any window or request.
+TEST(boardOptionsTest, boardWithoutANameEndsWithStatusTwo) {
+    commandLine line;
+    const char* argv[] = {"zuvelo", "--board", "http://127.0.0.1:8080"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(answerCommandLine(3, argv, line), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--name"), std::string::npos);
+}
+
+}  // namespace
