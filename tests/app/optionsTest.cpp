@@ -172,7 +172,8 @@ namespace {
 struct boardCase {
     const char* name;
     std::vector<std::string> args;
-    const char* errorHas;  // empty: accepted
+    bool accepted;
+    const char* nameOrError;  // the name taken, or a part of the error
 };
 
 class boardOptionsTest : public ::testing::TestWithParam<boardCase> {};
@@ -182,36 +183,42 @@ TEST_P(boardOptionsTest, needANameAndGoAloneWithTheirRecording) {
     commandLine line;
     std::string error;
     const bool accepted = parseCommandLine(c.args, line, error);
-    if (*c.errorHas == '\0') {
-        ASSERT_TRUE(accepted) << error;
+    ASSERT_EQ(accepted, c.accepted) << error;
+    if (c.accepted) {
         EXPECT_EQ(line.boardUrl, "http://127.0.0.1:8080");
-        EXPECT_EQ(line.playerName, c.args.back());
+        EXPECT_EQ(line.playerName, c.nameOrError);
     } else {
-        EXPECT_FALSE(accepted);
-        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        EXPECT_NE(error.find(c.nameOrError), std::string::npos) << error;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, boardOptionsTest,
     ::testing::Values(
-        boardCase{"boardAndName", {"--board", "http://127.0.0.1:8080", "--name", "ada"}, ""},
-        boardCase{"equalsForms", {"--board=http://127.0.0.1:8080", "--name=Ada L"}, ""},
-        boardCase{"boardWithoutName", {"--board", "http://127.0.0.1:8080"}, "needs --name"},
-        boardCase{"nameWithoutBoard", {"--name", "ada"}, "goes with --board"},
-        boardCase{"emptyName", {"--board", "http://127.0.0.1:8080", "--name="}, "needs a value"},
+        boardCase{
+            "boardAndName", {"--board", "http://127.0.0.1:8080", "--name", "ada"}, true, "ada"},
+        boardCase{"equalsForms", {"--board=http://127.0.0.1:8080", "--name=Ada L"}, true, "Ada L"},
+        boardCase{"boardWithoutName", {"--board", "http://127.0.0.1:8080"}, false, "needs --name"},
+        boardCase{"nameWithoutBoard", {"--name", "ada"}, false, "goes with --board"},
+        boardCase{
+            "emptyName", {"--board", "http://127.0.0.1:8080", "--name="}, false, "needs a value"},
         boardCase{"longName",
                   {"--board", "http://127.0.0.1:8080", "--name", std::string(21, 'n')},
+                  false,
                   "1 to 20"},
         boardCase{"controlInName",
                   {"--board", "http://127.0.0.1:8080", "--name", "a\x1b[2J"},
+                  false,
                   "does not print"},
-        boardCase{"fileAddress", {"--board", "file:///etc/passwd", "--name", "ada"}, "http://"},
+        boardCase{
+            "fileAddress", {"--board", "file:///etc/passwd", "--name", "ada"}, false, "http://"},
         boardCase{"withRecord",
                   {"--board", "http://127.0.0.1:8080", "--name", "ada", "--record", "x.zrec"},
+                  false,
                   "without --record"},
         boardCase{"withReplay",
                   {"--replay", "x.zrec", "--board", "http://127.0.0.1:8080", "--name", "ada"},
+                  false,
                   "without --record"}),
     [](const ::testing::TestParamInfo<boardCase>& info) { return info.param.name; });
 
