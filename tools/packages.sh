@@ -28,6 +28,13 @@ GAME_PACKAGES=(
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
 )
 
+# What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON and
+# its two stores.
+BOARD_PACKAGES=(
+    libcpp-httplib-dev nlohmann-json3-dev  # the server and its answers
+    libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
+)
+
 # What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont
 # that render the MIDI pieces, the OGG encoder, and the face the page ships.
 WEB_PACKAGES=(

@@ -1,0 +1,162 @@
+// The board's options, read from one table so an option is added in one place; they behave as
+// the game's: --name VALUE or --name=VALUE, --help and --version on standard output.
+#include "board/boardOptions.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace board {
+namespace {
+
+struct optionEntry {
+    const char* name;
+    const char* valueName;  // nullptr for an option without a value
+    const char* help;
+    // False when the value is not one the option takes.
+    bool (*apply)(boardOptions& options, const std::string& value);
+};
+
+bool number(const std::string& text, long least, long most, long& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= least && out <= most;
+}
+
+template <class T>
+bool numberInto(const std::string& text, long least, long most, T& out) {
+    long v = 0;
+    if (!number(text, least, most, v)) {
+        return false;
+    }
+    out = static_cast<T>(v);
+    return true;
+}
+
+const std::vector<optionEntry>& optionTable() {
+    static const std::vector<optionEntry> table = {
+        {"--help", nullptr, "show this help and end",
+         [](boardOptions& o, const std::string&) { return o.help = true; }},
+        {"--version", nullptr, "show the version and end",
+         [](boardOptions& o, const std::string&) { return o.version = true; }},
+        {"--listen", "HOST:PORT", "serve at this address (127.0.0.1:8080)",
+         [](boardOptions& o, const std::string& v) {
+             o.listen = v;
+             return v.find(':') != std::string::npos;
+         }},
+        {"--database", "DB", "sqlite:PATH or postgresql://... (SQLite in the data folder)",
+         [](boardOptions& o, const std::string& v) {
+             o.database = v;
+             return true;
+         }},
+        {"--workers", "N", "replays run at once (2)",
+         [](boardOptions& o, const std::string& v) { return numberInto(v, 1, 64, o.workers); }},
+        {"--trust-proxy", nullptr, "take the client's address from X-Forwarded-For",
+         [](boardOptions& o, const std::string&) { return o.trustProxy = true; }},
+        {"--replay-program", "FILE", "the replaying program (zuvelo-replay beside this one)",
+         [](boardOptions& o, const std::string& v) {
+             o.replayProgram = v;
+             return true;
+         }},
+        {"--check-seconds", "N", "wall and CPU time of one replay (20)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 3600, o.checkSeconds);
+         }},
+        {"--check-memory", "MB", "address space of one replay; 0 for no limit (512)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 0, 1 << 20, o.checkMemoryMb);
+         }},
+        {"--games-per-minute", "N", "games issued to one address a minute (30)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 1000000, o.gamesPerMinute);
+         }},
+        {"--recordings-per-minute", "N", "recordings taken from one address a minute (30)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 1000000, o.recordingsPerMinute);
+         }},
+        {"--page", "DIR", "serve the files of DIR at /, beside the API",
+         [](boardOptions& o, const std::string& v) {
+             o.page = v;
+             return true;
+         }},
+    };
+    return table;
+}
+
+// Reads the option at args[at], with its value when it takes one; advances at past both.
+bool takeOption(const std::vector<std::string>& args, std::size_t& at, boardOptions& options,
+                std::string& error) {
+    const std::string& arg = args[at++];
+    const auto equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const auto& table = optionTable();
+    const auto option = std::find_if(table.begin(), table.end(),
+                                     [&](const optionEntry& o) { return name == o.name; });
+    if (option == table.end()) {
+        error = "unknown option '" + arg + "'";
+        return false;
+    }
+    if (!option->valueName) {
+        if (equals != std::string::npos) {
+            error = "option " + name + " takes no value";
+            return false;
+        }
+        return option->apply(options, {});
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+    } else if (at < args.size()) {
+        value = args[at++];
+    }
+    if (value.empty() || !option->apply(options, value)) {
+        error = "option " + name + " needs a value: " + option->valueName;
+        return false;
+    }
+    return true;
+}
+
+bool commandKnown(const std::vector<std::string>& command) {
+    return command.empty() || (command.size() == 2 && command[0] == "remove") ||
+           (command.size() == 1 && command[0] == "check-all");
+}
+
+}  // namespace
+
+bool parseBoardOptions(const std::vector<std::string>& args, boardOptions& options,
+                       std::string& error) {
+    std::size_t at = 0;
+    while (at < args.size()) {
+        if (args[at].starts_with("--")) {
+            if (!takeOption(args, at, options, error)) {
+                return false;
+            }
+        } else {
+            options.command.push_back(args[at++]);
+        }
+    }
+    if (!commandKnown(options.command)) {
+        error = "unknown command '" + options.command[0] + "'";
+        return false;
+    }
+    return true;
+}
+
+std::string boardUsage() {
+    std::string text =
+        "Usage: zuvelo-board [OPTION]...              serve the board\n"
+        "  or:  zuvelo-board [OPTION]... remove GAME  take a game's entry off the board\n"
+        "  or:  zuvelo-board [OPTION]... check-all    replay every accepted game again and\n"
+        "                                             list those that no longer replay\n"
+        "The world board of Zuvelo: it admits a score only by replaying its recording.\n\n"
+        "Options:\n";
+    for (const optionEntry& option : optionTable()) {
+        std::string left = std::string("  ") + option.name;
+        if (option.valueName) {
+            left += std::string(" ") + option.valueName;
+        }
+        left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
+        text += left + option.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace board

@@ -1,0 +1,83 @@
+// The checking loop: take the oldest free check, replay it in a child, settle it once.
+#include "board/checkWorkers.h"
+
+#include "board/common.h"
+
+namespace board {
+namespace {
+
+// How often an idle worker looks for checks that other processes queued.
+constexpr auto idleRound = std::chrono::milliseconds(250);
+// After an error of the database, before trying again.
+constexpr auto storeBackoff = std::chrono::seconds(1);
+// A recording whose replay kills its taker every time is refused after this many takes.
+constexpr int mostAttempts = 3;
+
+}  // namespace
+
+std::int64_t leaseMs(const checkLimits& limits) {
+    return (2 * static_cast<std::int64_t>(limits.seconds) + 5) * 1000;
+}
+
+checkWorkers::checkWorkers(boardStore& store, checkLimits limits, int count)
+    : store(store), limits(std::move(limits)) {
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([this] { work(); });
+    }
+}
+
+checkWorkers::~checkWorkers() {
+    stopping = true;
+    woken.notify_all();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+void checkWorkers::wake() {
+    woken.notify_one();
+}
+
+void checkWorkers::work() {
+    while (!stopping) {
+        bool checked = false;
+        auto pause = idleRound;
+        try {
+            checked = checkOne();
+        } catch (const storeError& e) {
+            logLine(std::string("check: the store failed: ") + e.what());
+            pause = storeBackoff;
+        }
+        if (!checked) {
+            std::unique_lock hold(lock);
+            woken.wait_for(hold, pause);
+        }
+    }
+}
+
+bool checkWorkers::checkOne() {
+    const std::int64_t now = nowMs();
+    const std::optional<checkJob> job = store.takeCheck(now, now + leaseMs(limits));
+    if (!job) {
+        return false;
+    }
+    checkVerdict verdict;
+    if (job->attempts > mostAttempts) {
+        verdict.reason = "checking failed " + std::to_string(mostAttempts) + " times";
+    } else {
+        verdict = checkRecording(job->recording, limits);
+    }
+    const bool settled =
+        store.settleCheck(job->game, verdict.accepted, verdict.score, verdict.reason);
+    const std::string id = std::to_string(job->game);
+    if (!settled) {
+        logLine("check " + id + ": settled already by another taker");
+    } else if (verdict.accepted) {
+        logLine("check " + id + ": accepted, score " + std::to_string(verdict.score));
+    } else {
+        logLine("check " + id + ": refused: " + verdict.reason);
+    }
+    return true;
+}
+
+}  // namespace board

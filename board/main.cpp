@@ -1,0 +1,111 @@
+// The zuvelo-board program: serves the world board, or takes a game off it, or replays every
+// accepted game again after an update of the game.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/boardOptions.h"
+#include "board/checker.h"
+#include "board/common.h"
+#include "board/server.h"
+#include "board/store.h"
+
+#ifndef ZUVELO_VERSION
+#define ZUVELO_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace board;
+namespace fs = std::filesystem;
+
+// $XDG_DATA_HOME/zuvelo-board/board.sqlite, or under ~/.local/share when that is not absolute.
+std::string defaultDatabase() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder;
+    if (xdg && xdg[0] == '/') {
+        folder = fs::path(xdg) / "zuvelo-board";
+    } else if (home && home[0] == '/') {
+        folder = fs::path(home) / ".local/share/zuvelo-board";
+    } else {
+        throw storeError("neither XDG_DATA_HOME nor HOME says where to keep the board");
+    }
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) {
+        throw storeError("cannot make the folder " + folder.string() + ": " + failed.message());
+    }
+    return "sqlite:" + (folder / "board.sqlite").string();
+}
+
+std::string programBeside(const char* name) {
+    std::error_code failed;
+    const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string(name) : (self.parent_path() / name).string();
+}
+
+int removeEntry(boardStore& store, const std::string& game) {
+    const bool digits = !game.empty() && game.size() <= 16 &&
+                        game.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || !store.removeGame(std::stoll(game))) {
+        std::fprintf(stderr, "zuvelo-board: no accepted game %s\n", printable(game).c_str());
+        return 1;
+    }
+    std::printf("removed game %s from the board\n", game.c_str());
+    return 0;
+}
+
+int checkAll(boardStore& store, const checkLimits& limits) {
+    int failed = 0;
+    const std::vector<gameRow> games = store.acceptedGames();
+    for (const gameRow& game : games) {
+        const auto recording = store.recordingOf(game.id, gameState::accepted);
+        const checkVerdict verdict = recording ? checkRecording(*recording, limits, game.score)
+                                               : checkVerdict{.reason = "its recording is gone"};
+        if (!verdict.accepted) {
+            std::printf("%lld: %s\n", static_cast<long long>(game.id), verdict.reason.c_str());
+            ++failed;
+        }
+    }
+    std::printf("%d of %zu accepted games no longer replay\n", failed, games.size());
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    boardOptions options;
+    std::string error;
+    if (!parseBoardOptions({argv + (argc > 0 ? 1 : 0), argv + argc}, options, error)) {
+        std::fprintf(stderr, "zuvelo-board: %s\n%s", error.c_str(), boardUsage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(boardUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zuvelo-board %s\n", ZUVELO_VERSION);
+        return 0;
+    }
+    const checkLimits limits{.program = options.replayProgram.empty()
+                                            ? programBeside("zuvelo-replay")
+                                            : options.replayProgram,
+                             .seconds = options.checkSeconds,
+                             .memoryMb = options.checkMemoryMb};
+    try {
+        const auto store =
+            openStore(options.database.empty() ? defaultDatabase() : options.database);
+        if (options.command.empty()) {
+            return serve(*store, options, limits);
+        }
+        return options.command[0] == "remove" ? removeEntry(*store, options.command[1])
+                                              : checkAll(*store, limits);
+    } catch (const storeError& e) {
+        std::fprintf(stderr, "zuvelo-board: %s\n", e.what());
+        return 1;
+    }
+}

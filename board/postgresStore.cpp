@@ -1,0 +1,261 @@
+// The board's store in PostgreSQL, for a board that outgrows one machine: any number of board
+// processes share the database, and each takes the next check from its queue without waiting
+// for the others (SKIP LOCKED). Every value reaches SQL as a bound parameter.
+#include <pqxx/pqxx>
+
+#include <mutex>
+#include <type_traits>
+
+#include "board/store.h"
+
+namespace board {
+namespace {
+
+const char* const migrations[] = {
+    R"(CREATE TABLE games (
+           id BIGINT PRIMARY KEY, seed BIGINT NOT NULL,
+           issued_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL, state TEXT NOT NULL,
+           name TEXT NOT NULL DEFAULT '', received_ms BIGINT NOT NULL DEFAULT 0,
+           recording BYTEA, score INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '');
+       CREATE INDEX games_board ON games (state, score DESC, issued_ms, id);
+       CREATE TABLE checks (
+           game BIGINT PRIMARY KEY REFERENCES games (id), queued_ms BIGINT NOT NULL,
+           lease_until_ms BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);)",
+};
+
+// Held while one process migrates, so that boards starting together migrate once.
+constexpr long long migrationLock = 0x7a75766c;
+
+constexpr const char* gameColumns =
+    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+gameRow readGame(const pqxx::row& r) {
+    gameRow g;
+    g.id = r[0].as<std::int64_t>();
+    g.seed = static_cast<std::uint32_t>(r[1].as<std::int64_t>());
+    g.issuedMs = r[2].as<std::int64_t>();
+    g.expiresMs = r[3].as<std::int64_t>();
+    g.state = stateNamed(r[4].as<std::string>()).value_or(gameState::refused);
+    g.name = r[5].as<std::string>();
+    g.receivedMs = r[6].as<std::int64_t>();
+    g.score = r[7].as<int>();
+    g.reason = r[8].as<std::string>();
+    return g;
+}
+
+class postgresStore : public boardStore {
+  public:
+    explicit postgresStore(std::string url) : url(std::move(url)) {
+        run([](pqxx::work& w) {
+            w.exec_params("SELECT pg_advisory_xact_lock($1)", migrationLock);
+            w.exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
+            const auto have =
+                w.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<size_t>();
+            const std::size_t latest = std::size(migrations);
+            if (have > latest) {
+                throw storeError("the database was made by a newer board (schema version " +
+                                 std::to_string(have) + ")");
+            }
+            for (std::size_t v = have; v < latest; ++v) {
+                w.exec(migrations[v]);
+            }
+            w.exec("DELETE FROM board_schema");
+            w.exec_params("INSERT INTO board_schema (version) VALUES ($1)", latest);
+            return 0;
+        });
+    }
+
+    bool addGame(const gameRow& g) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(
+                        "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
+                        "VALUES ($1, $2, $3, $4, 'issued') ON CONFLICT (id) DO NOTHING",
+                        g.id, static_cast<std::int64_t>(g.seed), g.issuedMs, g.expiresMs)
+                       .affected_rows() == 1;
+        });
+    }
+
+    std::optional<gameRow> findGame(std::int64_t id) override {
+        return run([&](pqxx::work& w) -> std::optional<gameRow> {
+            const auto r = w.exec_params(
+                std::string("SELECT ") + gameColumns + " FROM games WHERE id = $1", id);
+            return r.empty() ? std::nullopt : std::optional(readGame(r[0]));
+        });
+    }
+
+    int rankOf(const gameRow& g) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(
+                        "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND (score > $1 "
+                        "OR (score = $1 AND (issued_ms < $2 OR (issued_ms = $2 AND id < $3))))",
+                        g.score, g.issuedMs, g.id)[0][0]
+                       .as<int>() +
+                   1;
+        });
+    }
+
+    bool queueRecording(std::int64_t id, const std::string& name, const std::string& recording,
+                        std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            const auto r = w.exec_params(
+                "UPDATE games SET state = 'checking', name = $2, received_ms = $3, "
+                "recording = $4 WHERE id = $1 AND state = 'issued'",
+                id, name, nowMs, pqxx::binarystring(recording.data(), recording.size()));
+            if (r.affected_rows() != 1) {
+                return false;
+            }
+            w.exec_params("INSERT INTO checks (game, queued_ms) VALUES ($1, $2)", id, nowMs);
+            return true;
+        });
+    }
+
+    bool refuseOnArrival(std::int64_t id, const std::string& name, const std::string& reason,
+                         std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(
+                        "UPDATE games SET state = 'refused', name = $2, received_ms = $3, "
+                        "reason = $4 WHERE id = $1 AND state = 'issued'",
+                        id, name, nowMs, reason)
+                       .affected_rows() == 1;
+        });
+    }
+
+    std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) override {
+        return run([&](pqxx::work& w) -> std::optional<checkJob> {
+            const auto r = w.exec_params(
+                "UPDATE checks SET lease_until_ms = $2, attempts = attempts + 1 WHERE game = "
+                "(SELECT game FROM checks WHERE lease_until_ms <= $1 ORDER BY queued_ms, game "
+                "LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING game, attempts",
+                nowMs, leaseUntilMs);
+            if (r.empty()) {
+                return std::nullopt;
+            }
+            checkJob job{
+                .game = r[0][0].as<std::int64_t>(), .attempts = r[0][1].as<int>(), .recording = {}};
+            const auto rec = w.exec_params("SELECT recording FROM games WHERE id = $1", job.game);
+            if (!rec.empty() && !rec[0][0].is_null()) {
+                job.recording = pqxx::binarystring(rec[0][0]).str();
+            }
+            return std::optional(job);
+        });
+    }
+
+    bool settleCheck(std::int64_t game, bool accepted, int score,
+                     const std::string& reason) override {
+        return run([&](pqxx::work& w) {
+            const auto r = w.exec_params(
+                "UPDATE games SET state = $2, score = $3, reason = $4 "
+                "WHERE id = $1 AND state = 'checking'",
+                game, std::string(accepted ? "accepted" : "refused"), score, reason);
+            w.exec_params("DELETE FROM checks WHERE game = $1", game);
+            return r.affected_rows() == 1;
+        });
+    }
+
+    std::vector<boardEntry> top(int limit) override {
+        return run([&](pqxx::work& w) {
+            std::vector<boardEntry> entries;
+            for (const auto& r : w.exec_params(
+                     "SELECT name, score, id, received_ms FROM games WHERE state = 'accepted' "
+                     "ORDER BY score DESC, issued_ms, id LIMIT $1",
+                     limit)) {
+                entries.push_back({static_cast<int>(entries.size()) + 1, r[0].as<std::string>(),
+                                   r[1].as<int>(), r[2].as<std::int64_t>(),
+                                   r[3].as<std::int64_t>()});
+            }
+            return entries;
+        });
+    }
+
+    std::optional<std::string> recordingOf(std::int64_t id, gameState state) override {
+        return run([&](pqxx::work& w) -> std::optional<std::string> {
+            const auto r = w.exec_params("SELECT recording FROM games WHERE id = $1 AND state = $2",
+                                         id, std::string(stateName(state)));
+            if (r.empty() || r[0][0].is_null()) {
+                return std::nullopt;
+            }
+            return pqxx::binarystring(r[0][0]).str();
+        });
+    }
+
+    bool removeGame(std::int64_t id) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(
+                        "UPDATE games SET state = 'removed' WHERE id = $1 AND state = "
+                        "'accepted'",
+                        id)
+                       .affected_rows() == 1;
+        });
+    }
+
+    std::vector<gameRow> acceptedGames() override {
+        return run([&](pqxx::work& w) {
+            std::vector<gameRow> games;
+            for (const auto& r : w.exec(std::string("SELECT ") + gameColumns +
+                                        " FROM games WHERE state = 'accepted' "
+                                        "ORDER BY issued_ms, id")) {
+                games.push_back(readGame(r));
+            }
+            return games;
+        });
+    }
+
+  private:
+    // Runs f in a transaction on a connection of the pool, committing when f returns. A broken
+    // connection is dropped; the next call opens a new one, so the board outlives a restart of
+    // the database.
+    template <class F>
+    std::invoke_result_t<F&, pqxx::work&> run(F&& f) {
+        std::unique_ptr<pqxx::connection> conn;
+        try {
+            conn = takeConnection();
+            pqxx::work w(*conn);
+            auto result = f(w);
+            w.commit();
+            giveBack(std::move(conn));
+            return result;
+        } catch (const storeError&) {
+            throw;
+        } catch (const pqxx::broken_connection& e) {
+            throw storeError("the database cannot be reached: " + firstLine(e.what()));
+        } catch (const std::exception& e) {
+            giveBack(std::move(conn));
+            throw storeError("PostgreSQL: " + firstLine(e.what()));
+        }
+    }
+
+    std::unique_ptr<pqxx::connection> takeConnection() {
+        {
+            std::lock_guard hold(lock);
+            if (!idle.empty()) {
+                auto conn = std::move(idle.back());
+                idle.pop_back();
+                return conn;
+            }
+        }
+        return std::make_unique<pqxx::connection>(url);
+    }
+
+    void giveBack(std::unique_ptr<pqxx::connection> conn) {
+        if (conn && conn->is_open()) {
+            std::lock_guard hold(lock);
+            idle.push_back(std::move(conn));
+        }
+    }
+
+    std::string url;
+    std::mutex lock;
+    std::vector<std::unique_ptr<pqxx::connection>> idle;
+};
+
+}  // namespace
+
+std::unique_ptr<boardStore> openPostgresStore(const std::string& url) {
+    return std::make_unique<postgresStore>(url);
+}
+
+}  // namespace board

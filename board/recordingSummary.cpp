@@ -1,0 +1,21 @@
+// The summary of a recording as the journal's reader finds it: the one place the board reads
+// the recording's format.
+#include "board/admission.h"
+#include "platform/journal/journalFormat.h"
+
+namespace board {
+
+bool summarize(std::string_view recording, recordingSummary& summary, std::string& error) {
+    journal::recordingReader reader(recording);
+    journal::recordingFacts facts;
+    if (!reader.check(facts, error)) {
+        return false;
+    }
+    summary.version = journal::formatVersion;
+    summary.seed = facts.seed;
+    summary.frames = facts.frames;
+    summary.finished = facts.finished;
+    return true;
+}
+
+}  // namespace board

@@ -1,0 +1,100 @@
+// The board's server: httplib with the API's routes, timeouts for slow clients, one log line
+// per request; the checking workers beside it.
+#include "board/server.h"
+
+#include <signal.h>
+
+#include <thread>
+
+#include "board/admission.h"
+#include "board/api.h"
+#include "board/common.h"
+
+namespace board {
+namespace {
+
+// A client that sends or reads nothing for this long is dropped.
+constexpr time_t slowClientSeconds = 5;
+// Requests served at once; slow clients hold one each until their time runs out.
+constexpr std::size_t requestThreads = 32;
+
+bool splitListen(const std::string& listen, std::string& host, int& port) {
+    const auto colon = listen.rfind(':');
+    host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string portText = listen.substr(colon + 1);
+    if (host.empty() || portText.empty() || portText.size() > 5 ||
+        portText.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    port = std::stoi(portText);
+    return port <= 65535;
+}
+
+void configure(httplib::Server& server, boardApi& api, const boardOptions& options) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(requestThreads); };
+    server.set_read_timeout(slowClientSeconds);
+    server.set_write_timeout(slowClientSeconds);
+    server.set_keep_alive_timeout(slowClientSeconds);
+    server.set_payload_max_length(largestRecordingBytes);
+    api.addTo(server);
+    if (!options.page.empty() && !server.set_mount_point("/", options.page)) {
+        logLine("no page is served: " + options.page + " is not a folder");
+    }
+    server.set_logger([&api](const httplib::Request& req, const httplib::Response& res) {
+        logLine(api.clientAddress(req) + " " + printable(req.method, 10) + " " +
+                printable(req.path) + " " + std::to_string(res.status));
+    });
+}
+
+}  // namespace
+
+int serve(boardStore& store, const boardOptions& options, const checkLimits& limits) {
+    std::string host;
+    int port = 0;
+    if (!splitListen(options.listen, host, port)) {
+        std::fprintf(stderr, "zuvelo-board: --listen needs HOST:PORT, not '%s'\n",
+                     options.listen.c_str());
+        return 2;
+    }
+    // Every thread started from here on leaves the stop signals to the one that waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    checkWorkers workers(store, limits, options.workers);
+    httplib::Server server;
+    boardApi api(store, workers,
+                 {.trustProxy = options.trustProxy,
+                  .gamesPerMinute = options.gamesPerMinute,
+                  .recordingsPerMinute = options.recordingsPerMinute});
+    configure(server, api, options);
+    const int bound = port == 0                         ? server.bind_to_any_port(host)
+                      : server.bind_to_port(host, port) ? port
+                                                        : -1;
+    if (bound < 0) {
+        std::fprintf(stderr, "zuvelo-board: cannot listen at %s\n", options.listen.c_str());
+        return 1;
+    }
+    const bool bracket = host.find(':') != std::string::npos;
+    logLine("zuvelo-board: serving http://" + (bracket ? "[" + host + "]" : host) + ":" +
+            std::to_string(bound) + "/ with " + std::to_string(options.workers) +
+            " checking workers");
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    server.listen_after_bind();
+    kill(getpid(), SIGTERM);  // wakes the stopper when the server ended on its own
+    stopper.join();
+    logLine("zuvelo-board: stopped");
+    return 0;
+}
+
+}  // namespace board

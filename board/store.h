@@ -1,0 +1,93 @@
+// Where the board keeps its games, its queue of checks and its entries: one interface, with an
+// implementation over SQLite (one process) and one over PostgreSQL (any number of processes).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace board {
+
+// A game's life: issued (waiting for its one recording), checking, then accepted or refused;
+// an accepted game can be removed by the board's keeper.
+enum class gameState { issued, checking, accepted, refused, removed };
+
+const char* stateName(gameState state);
+std::optional<gameState> stateNamed(const std::string& name);
+
+struct gameRow {
+    std::int64_t id = 0;
+    std::uint32_t seed = 0;
+    std::int64_t issuedMs = 0;  // milliseconds since the epoch, as every time here
+    std::int64_t expiresMs = 0;
+    gameState state = gameState::issued;
+    std::string name;
+    std::int64_t receivedMs = 0;
+    int score = 0;
+    std::string reason;  // why it was refused
+};
+
+struct boardEntry {
+    int rank = 0;
+    std::string name;
+    int score = 0;
+    std::int64_t game = 0;
+    std::int64_t whenMs = 0;  // when its recording arrived
+};
+
+struct checkJob {
+    std::int64_t game = 0;
+    int attempts = 0;  // counting this one
+    std::string recording;
+};
+
+// The database cannot be reached or answered with an error: the request fails, nothing is lost.
+class storeError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class boardStore {
+  public:
+    virtual ~boardStore() = default;
+
+    // Adds a newly issued game; false when its id is taken (the caller draws another).
+    virtual bool addGame(const gameRow& game) = 0;
+    virtual std::optional<gameRow> findGame(std::int64_t id) = 0;
+    // The place of an accepted game: best score first, ties by the earlier game.
+    virtual int rankOf(const gameRow& game) = 0;
+    // The game's one recording: stored and queued for checking when the game still waits for
+    // one. False when a recording came first.
+    virtual bool queueRecording(std::int64_t id, const std::string& name,
+                                const std::string& recording, std::int64_t nowMs) = 0;
+    // Refuses a waiting game whose recording failed on arrival: its one chance is spent. False
+    // when a recording came first.
+    virtual bool refuseOnArrival(std::int64_t id, const std::string& name,
+                                 const std::string& reason, std::int64_t nowMs) = 0;
+    // The oldest queued check whose lease has run out (never taken, or its taker died), leased
+    // to the caller until leaseUntilMs.
+    virtual std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) = 0;
+    // Ends a check with its verdict. Only the first verdict counts: false when the game was
+    // settled already (by a process that took the job after this one's lease ran out).
+    virtual bool settleCheck(std::int64_t game, bool accepted, int score,
+                             const std::string& reason) = 0;
+    // The best accepted games, at most limit of them.
+    virtual std::vector<boardEntry> top(int limit) = 0;
+    // The recording of a game in the given state; empty when there is no such game.
+    virtual std::optional<std::string> recordingOf(std::int64_t id, gameState state) = 0;
+    // Takes an accepted game off the board; false when there is none with that id.
+    virtual bool removeGame(std::int64_t id) = 0;
+    virtual std::vector<gameRow> acceptedGames() = 0;
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the
+// schema. Throws storeError with one line saying what is wrong.
+std::unique_ptr<boardStore> openStore(const std::string& database);
+
+std::unique_ptr<boardStore> openSqliteStore(const std::string& path);
+std::unique_ptr<boardStore> openPostgresStore(const std::string& url);
+
+}  // namespace board

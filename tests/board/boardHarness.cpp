@@ -1,0 +1,328 @@
+// The board tests' harness: scratch PostgreSQL, board processes, recordings and HTTP calls.
+#include "tests/board/boardHarness.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <pqxx/pqxx>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace board_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string postgresBin = "/usr/lib/postgresql/15/bin/";
+
+std::string makeFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zuvelo-board-test-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& t : texts) {
+        out.push_back(t.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// Starts a program with its output (and error) in the file; the environment with extras.
+pid_t spawn(std::vector<std::string> args, const std::string& outFile,
+            const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        env.emplace_back(*e);
+    }
+    for (const auto& [name, value] : extra) {
+        env.push_back(name + "=" + value);
+    }
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args, std::string* out,
+               const std::map<std::string, std::string>& environment) {
+    const std::string folder = makeFolder();
+    const int status = waitFor(spawn(args, folder + "/out", environment));
+    if (out) {
+        *out = readFile(folder + "/out");
+    }
+    fs::remove_all(folder);
+    return status;
+}
+
+std::string boardProgram() {
+    return ZUVELO_BOARD_PROGRAM;
+}
+std::string replayProgram() {
+    return ZUVELO_REPLAY_PROGRAM;
+}
+std::string standInReplay() {
+    return STAND_IN_REPLAY;
+}
+
+// --- PostgreSQL ------------------------------------------------------------------------------
+
+scratchPostgres* scratchPostgres::get(std::string& why) {
+    static std::unique_ptr<scratchPostgres> server;
+    static std::string failure;
+    if (!server && failure.empty()) {
+        std::unique_ptr<scratchPostgres> s(new scratchPostgres());
+        if (s->start(failure)) {
+            server = std::move(s);
+        }
+    }
+    why = failure;
+    return server.get();
+}
+
+bool scratchPostgres::start(std::string& why) {
+    if (!fs::exists(postgresBin + "initdb") || !fs::exists(postgresBin + "pg_ctl")) {
+        why = "PostgreSQL 15's programs are not installed (" + postgresBin + ")";
+        return false;
+    }
+    folder = makeFolder();
+    // initdb refuses root: as root, the cluster belongs to the postgres user.
+    std::vector<std::string> as;
+    if (geteuid() == 0) {
+        const passwd* pg = getpwnam("postgres");
+        if (!pg || chown(folder.c_str(), pg->pw_uid, pg->pw_gid) != 0) {
+            why = "there is no postgres user to run the cluster as";
+            return false;
+        }
+        as = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+        user = "postgres";
+    } else {
+        user = getpwuid(geteuid())->pw_name;
+    }
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), as.begin(), as.end());
+        std::string out;
+        const int status = runProgram(args, &out);
+        if (status != 0) {
+            why = args[as.size()] + " failed: " + out.substr(0, 400);
+        }
+        return status == 0;
+    };
+    return run({postgresBin + "initdb", "-D", folder + "/data", "-U", user, "--auth=trust", "-E",
+                "UTF8", "--no-sync"}) &&
+           run({postgresBin + "pg_ctl", "-D", folder + "/data", "-l", folder + "/log", "-w", "-o",
+                "-k " + folder + " -c listen_addresses='' -c fsync=off", "start"});
+}
+
+scratchPostgres::~scratchPostgres() {
+    std::vector<std::string> args = {
+        postgresBin + "pg_ctl", "-D", folder + "/data", "-m", "immediate", "stop"};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
+    }
+    runProgram(args);
+    fs::remove_all(folder);
+}
+
+std::string scratchPostgres::newDatabase() {
+    const std::string name = "board" + std::to_string(++databases);
+    const std::string base = "postgresql:///";
+    const std::string where = "?host=" + folder + "&user=" + user;
+    pqxx::connection admin(base + "postgres" + where);
+    pqxx::nontransaction w(admin);
+    w.exec("DROP DATABASE IF EXISTS " + name);
+    w.exec("CREATE DATABASE " + name);
+    return base + name + where;
+}
+
+// --- databases -------------------------------------------------------------------------------
+
+testDatabase::testDatabase(storeKind kind) : kind(kind), folder(makeFolder()) {
+    if (kind == storeKind::sqlite) {
+        url_ = "sqlite:" + folder + "/board.sqlite";
+    } else if (scratchPostgres* server = scratchPostgres::get(why_)) {
+        url_ = server->newDatabase();
+    }
+}
+
+testDatabase::~testDatabase() {
+    fs::remove_all(folder);
+}
+
+void testDatabase::backdate(std::int64_t game, std::int64_t ms) {
+    if (kind == storeKind::postgresql) {
+        pqxx::connection c(url_);
+        pqxx::work w(c);
+        w.exec_params(
+            "UPDATE games SET issued_ms = issued_ms - $1, expires_ms = expires_ms - $1 "
+            "WHERE id = $2",
+            ms, game);
+        w.commit();
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(url_.substr(7).c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "UPDATE games SET issued_ms = issued_ms - ?1, expires_ms = expires_ms - ?1 "
+                       "WHERE id = ?2",
+                       -1, &s, nullptr);
+    sqlite3_bind_int64(s, 1, ms);
+    sqlite3_bind_int64(s, 2, game);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+int testDatabase::queuedChecks() {
+    if (kind == storeKind::postgresql) {
+        pqxx::connection c(url_);
+        pqxx::work w(c);
+        return w.exec("SELECT COUNT(*) FROM checks")[0][0].as<int>();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(url_.substr(7).c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM checks", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int count = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return count;
+}
+
+// --- board processes -------------------------------------------------------------------------
+
+boardProcess::boardProcess(std::vector<std::string> args,
+                           std::map<std::string, std::string> environment)
+    : logFile(makeFolder() + "/board.log") {
+    args.insert(args.begin(), {boardProgram(), "--listen", "127.0.0.1:0"});
+    pid = spawn(args, logFile, environment);
+    const std::string mark = "serving http://127.0.0.1:";
+    for (int wait = 0; wait < 300 && port_ == 0; ++wait) {
+        const std::string text = log();
+        if (const auto at = text.find(mark); at != std::string::npos) {
+            port_ = std::stoi(text.substr(at + mark.size()));
+        } else if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
+boardProcess::~boardProcess() {
+    kill(SIGTERM);
+    fs::remove_all(fs::path(logFile).parent_path());
+}
+
+std::string boardProcess::log() const {
+    return readFile(logFile);
+}
+
+void boardProcess::kill(int signal) {
+    if (pid > 0) {
+        ::kill(pid, signal);
+        waitFor(pid);
+        pid = -1;
+    }
+}
+
+httplib::Client boardProcess::client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(30);
+    return c;
+}
+
+// --- the client's side -----------------------------------------------------------------------
+
+issued issueGame(httplib::Client& client) {
+    const auto res = client.Post("/api/games", "", "application/octet-stream");
+    if (!res || res->status != 200) {
+        return {};
+    }
+    const json body = json::parse(res->body);
+    return {body.at("game").get<std::int64_t>(), body.at("seed").get<std::uint32_t>()};
+}
+
+recording honestRecording(std::uint32_t seed) {
+    const std::string folder = makeFolder();
+    const std::string file = folder + "/game.zrec";
+    recording made;
+    if (runProgram({BOT_RECORDER, "--seed", std::to_string(seed), "--out", file}) == 0) {
+        made.bytes = readFile(file);
+        std::string out;
+        runProgram({replayProgram(), file}, &out);
+        if (const auto at = out.find("score: "); at != std::string::npos) {
+            made.score = std::stoi(out.substr(at + 7));
+        }
+    }
+    fs::remove_all(folder);
+    return made;
+}
+
+reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
+                    const std::string& name) {
+    const std::string path = "/api/games/" + std::to_string(game) +
+                             "/recording?name=" + httplib::detail::encode_query_param(name);
+    const auto res = client.Post(path.c_str(), bytes, "application/octet-stream");
+    if (!res) {
+        return {};
+    }
+    return {res->status, json::parse(res->body, nullptr, false)};
+}
+
+reply getJson(httplib::Client& client, const std::string& path) {
+    const auto res = client.Get(path.c_str());
+    if (!res) {
+        return {};
+    }
+    return {res->status, json::parse(res->body, nullptr, false)};
+}
+
+json waitForVerdict(httplib::Client& client, std::int64_t game) {
+    json state;
+    for (int wait = 0; wait < 600; ++wait) {
+        state = getJson(client, "/api/games/" + std::to_string(game)).body;
+        if (state.is_object() && state.value("state", "") != "checking") {
+            return state;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return state;
+}
+
+}  // namespace board_tests

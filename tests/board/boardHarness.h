@@ -1,0 +1,113 @@
+// What the board's tests share: a scratch PostgreSQL server of their own, board processes
+// started and killed as a keeper would, honest recordings made for the seeds the board issues,
+// and the HTTP calls of a client.
+#pragma once
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace board_tests {
+
+using json = nlohmann::json;
+
+enum class storeKind { sqlite, postgresql };
+
+// A cluster made with initdb in a temporary folder, listening on a Unix socket there only;
+// stopped and removed at the end of the test program.
+class scratchPostgres {
+  public:
+    // The running server, started on first use; nullptr (with why set) when PostgreSQL's
+    // programs are not installed or it would not start.
+    static scratchPostgres* get(std::string& why);
+    ~scratchPostgres();
+    // The address of a fresh, empty database.
+    std::string newDatabase();
+
+  private:
+    scratchPostgres() = default;
+    bool start(std::string& why);
+    std::string folder;
+    std::string user;
+    int databases = 0;
+};
+
+// A database for one test, of either kind, in a folder that goes with it.
+class testDatabase {
+  public:
+    // Skips the test (by leaving url empty and why set) when PostgreSQL is not to be had.
+    explicit testDatabase(storeKind kind);
+    ~testDatabase();
+    const std::string& url() const { return url_; }
+    const std::string& why() const { return why_; }
+    // Moves a game's issue back in time, as if it had been issued ms earlier.
+    void backdate(std::int64_t game, std::int64_t ms);
+    // How many checks are queued or under way.
+    int queuedChecks();
+
+  private:
+    storeKind kind;
+    std::string folder;
+    std::string url_;
+    std::string why_;
+};
+
+// A running zuvelo-board, its log in a file. Ended with SIGTERM when it goes.
+class boardProcess {
+  public:
+    explicit boardProcess(std::vector<std::string> args,
+                          std::map<std::string, std::string> environment = {});
+    ~boardProcess();
+    int port() const { return port_; }
+    std::string log() const;
+    void kill(int signal);  // and reaps it
+    httplib::Client client() const;
+
+  private:
+    pid_t pid = -1;
+    int port_ = 0;
+    std::string logFile;
+};
+
+// Runs a program to its end; its exit status (or 128 + signal), its output in out.
+int runProgram(const std::vector<std::string>& args, std::string* out = nullptr,
+               const std::map<std::string, std::string>& environment = {});
+
+std::string boardProgram();
+std::string replayProgram();
+std::string standInReplay();  // answers as zuvelo-replay does, as STAND_IN says
+
+// A game issued by the board: its id and seed.
+struct issued {
+    std::int64_t game = 0;
+    std::uint32_t seed = 0;
+};
+issued issueGame(httplib::Client& client);
+
+// An honest recording of a whole round on this seed, made over the headless kit, and the
+// score its replay reaches.
+struct recording {
+    std::string bytes;
+    int score = 0;
+};
+recording honestRecording(std::uint32_t seed);
+
+// Sends a recording; the status and the JSON answer.
+struct reply {
+    int status = 0;
+    json body;
+};
+reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
+                    const std::string& name);
+reply getJson(httplib::Client& client, const std::string& path);
+
+// The game's state once its check has ended (or after a minute).
+json waitForVerdict(httplib::Client& client, std::int64_t game);
+
+}  // namespace board_tests
