@@ -42,5 +42,6 @@ int runGame(unsigned freshSeed, const std::function<void()>& afterGame) {
     if (journal::PumpWindowMessages() == -1) {
         shutDown();
     }
+    journal::programEnded();
     return 0;
 }

@@ -1,7 +1,9 @@
 // Starting a recording or a replay from the command line's choices, for both programs.
 #pragma once
 
-constexpr int statusBadRecording = 2;  // a recording that cannot be made or played
+#include "platform/journal/journal.h"
+
+using journal::statusBadRecording;  // a recording that cannot be made or played
 
 // Starts recording to recordPath or replaying replayPath (either may be null; both is an error).
 // -1 to go on; otherwise the exit status, after one line on stderr saying what is wrong.

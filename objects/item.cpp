@@ -2,8 +2,10 @@
 #include "objects/item.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "objects/flight.h"
+#include "objects/stateHash.h"
 #include "platform/platform.h"
 
 namespace {
@@ -53,4 +55,10 @@ bool item::hitTest(int bx, int by, int r) {
         return true;
     }
     return false;
+}
+
+void item::hashInto(stateHash& h) const {
+    for (const int v : {static_cast<int>(alive), x, y, vx, vy, size, type}) {
+        h.add(v);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "objects/object.h"
 
+class stateHash;
+
 class item : public object {
   public:
     // Loads both pictures once; not alive until the first launch.
@@ -27,6 +29,7 @@ class item : public object {
 
     bool isAlive() const { return alive; }
     int getType() const { return type; }
+    void hashInto(stateHash& h) const;
 
   private:
     static constexpr int typeCount = 2;

@@ -1,8 +1,11 @@
 // Flight, colour and scoring common to every target, and the plain disc shape.
 #include "objects/target.h"
 
+#include <initializer_list>
+
 #include "app/common.h"
 #include "objects/flight.h"
+#include "objects/stateHash.h"
 
 namespace {
 
@@ -79,4 +82,11 @@ bool target::scoreHit(int points) {
     score += points;
     hit = true;
     return true;
+}
+
+void target::hashInto(stateHash& h, int points) const {
+    for (const int v : {points, x, y, vx, vy, angle, size, static_cast<int>(alive),
+                        static_cast<int>(hit), static_cast<int>(color), colorType}) {
+        h.add(v);
+    }
 }

@@ -5,6 +5,8 @@
 #include "objects/object.h"
 #include "platform/platform.h"
 
+class stateHash;
+
 class target : public object {
   public:
     // x, y in pixels; colorType 1 red, 2 green, 3 blue; speed in pixels per frame; angle in whole
@@ -30,6 +32,8 @@ class target : public object {
     bool isAlive() const { return alive; }
     bool isHit() const { return hit; }
     int getColorType() const { return colorType; }
+    // Adds what decides the target's flight and hits; points names the shape.
+    void hashInto(stateHash& h, int points) const;
 
   protected:
     static constexpr int targetSize = 30;

@@ -23,6 +23,10 @@ constexpr int MaxImageSide = 8192;  // LoadImageFile refuses wider or taller pic
 
 // --- Window and lifecycle -------------------------------------------------------------------
 
+// The kit's short name, as a recording names the kit that made it: "sdl", "headless" or "web".
+// Never null; callable at any time, before PlatformInit too.
+const char* KitName();
+
 // Title of the window. Takes effect at PlatformInit, or at once if the window exists.
 int SetWindowCaption(const char* text);
 // 1: run in a window (the only mode the game asks for); 0: desktop full screen.

@@ -10,6 +10,7 @@
 #include "objects/target.h"
 #include "platform/journal/journal.h"
 #include "platform/platform.h"
+#include "scenes/gameCheck.h"
 #include "scenes/gameHud.h"
 #include "scenes/que.h"
 #include "scenes/scenes.h"
@@ -182,6 +183,10 @@ void runFrames(gameParts& g, int timer, int playTime) {
             return;
         }
         updateFrame(g, timer, playTime);
+        if (timer % stateCheckFrames == 0) {
+            journal::checkState(
+                gameStateOf(timer, g.aim1, g.targets.all(), targetCount, g.powerUp, g.cueBox));
+        }
         drawFrame(g, timer);
         syncFrame();
         --timer;

@@ -105,6 +105,10 @@ using headless::detail::frameInput;
 using headless::detail::kitState;
 using headless::detail::log;
 
+const char* KitName() {
+    return "headless";
+}
+
 int SetWindowCaption(const char* text) {
     kitState().caption = text ? text : "";
     return 0;

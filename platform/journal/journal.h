@@ -6,17 +6,29 @@
 // follow, which are journaled.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/journal/journalFormat.h"
+
 namespace journal {
 
-// Starts writing a recording to path (created or emptied). False, with error set, when the file
-// cannot be made. program names the program in later messages.
+// Exit statuses of a replay: a recording that does not match the game (a check of its state or
+// score, or the answers the game asks for); one that cannot be read or is damaged.
+constexpr int statusMismatch = 1;
+constexpr int statusBadRecording = 2;
+
+// Prepares a recording to path. The file is made only at the end of the game's first frame, and
+// only as a new regular file: nothing that exists is ever replaced. False, with error set to one
+// line, when something is already at path or its folder cannot be written. program names the
+// program in later messages.
 bool startRecording(const char* program, const char* path, std::string& error);
 // Reads and checks a whole recording before anything plays. False, with error set to one line,
-// when it cannot be read or is damaged: nothing was changed.
+// when it cannot be read, is damaged or holds an answer no kit gives: nothing was changed.
 bool startReplay(const char* program, const char* path, std::string& error);
+// What the replay's header and end say; empty facts when not replaying.
+const recordingFacts& replayFacts();
 
 // Ends a recording (writing its end) or a replay and drops the frame hook; the kit's answers
 // are handed on again.
@@ -30,11 +42,21 @@ void setFrameHook(std::function<void()> hook);
 // closed window ended it early.
 bool replaying();
 
-// The seed for srand: fresh when off (and written to the recording when recording), the
-// recorded one when replaying.
+// The next game plays this seed instead of a fresh one (once; a replay keeps its recording's):
+// how a client plays the seed a board issued.
+void useSeed(std::uint32_t seed);
+// The seed for the game's generator: fresh when off (or the one given to useSeed; written to the
+// recording when recording), the recorded one when replaying.
 unsigned seed(unsigned fresh);
-// A game ran out its time with this score: said on stdout when recording or replaying.
+// The game's check of its own state: recorded, or held to the recording's in a replay, where a
+// difference ends the program with one line naming the frame and the part, and statusMismatch.
+void checkState(const gameState& state);
+// A game ran out its time with this score: said on stdout when recording or replaying, recorded,
+// and in a replay held to the recorded score as checkState does.
 void gameOver(int score);
+// The program's last frame has passed: in a replay, a recording that goes on further does not
+// match the game.
+void programEnded();
 
 // The high-score table as the game reads it: from readFile, or the recorded one in a replay.
 void answerTable(int table[5], void (*readFile)(int table[5]));

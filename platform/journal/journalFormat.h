@@ -1,6 +1,8 @@
-// The bytes of a recording: a header with the seed, then the kit's answers one record each in the
-// order the game asked for them, and last an end mark holding the frame count and a checksum of
-// every byte before it. Kit-free, so the fuzz target reads recordings exactly as a replay does.
+// The bytes of a recording: a header with the seed (and, from version 2, the game's version and
+// the kit that made it), then the kit's answers one record each in the order the game asked for
+// them, the game's own checks of its state and score among them, and last an end mark holding
+// the frame count and a checksum of every byte before it. Kit-free, so the fuzz target reads
+// recordings exactly as a replay does.
 #pragma once
 
 #include <array>
@@ -8,14 +10,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace journal {
 
-constexpr std::uint16_t formatVersion = 1;
+constexpr std::uint16_t formatVersion = 2;
+constexpr std::uint16_t firstVersion = 1;  // still played: no checks of the game inside
 constexpr int tablePlaces = 5;
 constexpr std::size_t endMarkBytes = 9;  // kind and flag, frame count, checksum
 // Far beyond hours of play (a round takes some tens of kilobytes); a bigger file is not ours.
 constexpr std::size_t largestRecording = 64u << 20;
+// The longest game version and kit name a header holds.
+constexpr std::size_t longestHeaderText = 40;
+
+// What any kit can answer: a recording holding more is not of this game.
+constexpr int farthestMouse = 65535;      // either way from the picture's corner
+constexpr int largestPictureSide = 8192;  // the kit refuses bigger pictures (MaxImageSide)
+constexpr int allButtons = 7;
 
 enum class answerKind : std::uint8_t {
     mousePos = 1,
@@ -25,26 +36,62 @@ enum class answerKind : std::uint8_t {
     sound,
     music,
     imageSize,
-    table,  // the high-score table as the game read it
+    table,    // the high-score table as the game read it
+    state,    // the game's check of its own state (version 2)
+    gameEnd,  // a game ran out its time, with its score (version 2)
 };
 
 const char* kindName(answerKind kind);
 
-// One answer of the kit. value is the operation's result; x, y the position or the size it
-// handed back; table the five stored scores.
+// The parts of the game's state a recording checks: small values as they are, the rest as
+// hashes, so a replay that parts from its recording can say what went another way.
+enum class statePart : std::uint8_t {
+    timer,
+    score,
+    cue,
+    shade,
+    aimMode,
+    shots,
+    targets,
+    item,
+    count,
+};
+constexpr std::size_t statePartCount = static_cast<std::size_t>(statePart::count);
+using gameState = std::array<std::uint32_t, statePartCount>;
+
+const char* statePartName(statePart part);
+
+// One answer of the kit. value is the operation's result (the score at a game's end); x, y the
+// position or the size it handed back; table the five stored scores; state the game's check.
 struct answer {
     answerKind kind = answerKind::pump;
     int value = 0;
     int x = 0;
     int y = 0;
     std::array<int, tablePlaces> table{};
+    gameState state{};
+};
+
+// True when a kit could have given the answer: mouse within farthestMouse, buttons within
+// allButtons, keys, sounds and music 0 or 1 (or -1), picture sizes up to largestPictureSide.
+bool answerInRange(const answer& a);
+
+// What a recording's header says, and what walking it to its end mark found.
+struct recordingFacts {
+    int version = formatVersion;
+    std::uint32_t seed = 0;
+    std::string gameVersion;  // version 2: the version of the game that recorded it
+    std::string kit;          // version 2: "sdl", "headless" or "web"
+    bool finished = false;    // false: the game that recorded it stopped before its end
+    int frames = 0;
+    std::vector<int> scores;  // version 2: the score of each game played, in order
 };
 
 // Builds a recording's bytes frame by frame.
 class recordingWriter {
   public:
-    // The header; the first bytes of the file.
-    std::string start(std::uint32_t seed);
+    // The header; the first bytes of the file. Version 1 keeps only the seed.
+    std::string start(const recordingFacts& header);
     // Encodes an answer into the frame being built.
     void add(const answer& a);
     // The bytes of the frame built since the last call (possibly none), then an end mark for
@@ -56,17 +103,10 @@ class recordingWriter {
     void put(std::string_view bytes);
 
     std::string pending;
-    std::uint32_t crcState = 0xFFFFFFFFu;  // over every byte before the end mark
+    std::uint32_t crcState = 0;  // over every byte before the end mark
     int frameCount = 0;
     int lastX = 0;
     int lastY = 0;
-};
-
-// What the header and end mark of a whole recording say.
-struct recordingFacts {
-    std::uint32_t seed = 0;
-    bool finished = false;  // false: the game that recorded it stopped before its end
-    int frames = 0;
 };
 
 // Reads the answers of a recording one by one. check() must pass before next() is used.
@@ -74,7 +114,8 @@ class recordingReader {
   public:
     explicit recordingReader(std::string_view bytes) : bytes(bytes) {}
     // Walks the whole recording: false, with error set to one line saying what is wrong, for a
-    // recording that is cut short, of another version, garbled, or whose checksum fails.
+    // recording that is cut short, of another version, garbled, holds an answer no kit gives,
+    // or whose checksum fails.
     bool check(recordingFacts& facts, std::string& error);
     // The next answer; false at the end mark.
     bool next(answer& a);
@@ -82,13 +123,16 @@ class recordingReader {
 
   private:
     bool readHeader(recordingFacts& facts, std::string& error);
+    bool readText(std::string& text);
     bool readRecord(answer& a, std::string& error);
+    bool readValue(answer& a, std::uint8_t low);
     bool readEnd(recordingFacts& facts, int framesSeen, std::string& error);
     bool readVarint(std::uint32_t& v);
 
     std::string_view bytes;
     std::size_t at = 0;
     std::size_t answersStart = 0;
+    int version = formatVersion;
     int lastX = 0;
     int lastY = 0;
 };

@@ -259,6 +259,10 @@ bool readWindow(std::vector<std::uint32_t>& argb, int& w, int& h) {
 
 using sdlkit::state;
 
+const char* KitName() {
+    return "sdl";
+}
+
 int SetWindowCaption(const char* text) {
     auto& s = state();
     s.caption = text != nullptr ? text : "";

@@ -20,6 +20,10 @@ screen& kit() {
 
 }  // namespace
 
+const char* KitName() {
+    return "web";
+}
+
 int SetWindowCaption(const char* text) {
     if (text == nullptr) {
         return -1;

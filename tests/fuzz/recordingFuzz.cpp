@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     journal::recordingWriter writer;
-    std::string again = writer.start(facts.seed);
+    std::string again = writer.start(facts);
     journal::answer a;
     while (reader.next(a)) {
         writer.add(a);

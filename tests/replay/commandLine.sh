@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The replay programs from the command line: a good recording plays in an empty folder and leaves
-# it empty; a damaged or missing one is refused by zuvelo --replay and by zuvelo-replay before
-# anything plays, with one line on stderr, status 2, and nothing written.
+# it empty; one of the first version plays with a note that it proves nothing; a damaged or
+# missing one is refused by zuvelo --replay and by zuvelo-replay before anything plays, with one
+# line on stderr, status 2, and nothing written; zuvelo --record refuses to write over anything.
 # Usage: commandLine.sh <zuvelo> <zuvelo-replay> <source dir>
 set -uo pipefail
 zuvelo=$(realpath "$1")
 replayer=$(realpath "$2")
-good=$(realpath "$3/tests/fuzz/corpus/recording/title-closed")
+good=$(realpath "$3/tests/fuzz/corpus/recording/title-closed-v2")
+firstVersion=$(realpath "$3/tests/fuzz/corpus/recording/title-closed")
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -74,7 +76,34 @@ expectRefused "no such file" ./nothing-here "cannot be read" "$replayer"
 expectRefused "no such file" ./nothing-here "cannot be read" "$zuvelo" --replay
 expectRefused "a folder" . "cannot be read" "$replayer"
 expectRefused "no folder to record into" ./no/such/folder/game.rec "cannot write" "$zuvelo" --record
+expectRefused "recording over the table" ./HiScore.dat "exists" "$zuvelo" --record
 rm -f HiScore.dat
+
+# Recording never replaces what is there, nor waits on it: each is refused at once, as it was.
+kept=$(mktemp -d)
+printf 'a bug report\n' >"$kept/report.zrec"
+ln -s report.zrec "$kept/link.zrec"
+ln -s nowhere.zrec "$kept/dangling.zrec"
+mkfifo "$kept/fifo.zrec"
+mkdir "$kept/folder.zrec"
+for name in report link dangling fifo folder; do
+    before=$(ls -lA "$kept" | sort)
+    timeout 20 "$zuvelo" --record "$kept/$name.zrec" >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 2 ] || fail "--record onto $name ended with status $status, not 2"
+    [ "$(wc -l <err.txt)" -eq 1 ] && grep -q "exists" err.txt ||
+        fail "--record onto $name said: $(cat err.txt)"
+    [ "$(ls -lA "$kept" | sort)" = "$before" ] || fail "--record onto $name changed $(ls -lA "$kept")"
+    rm -f out.txt err.txt
+done
+[ "$(cat "$kept/report.zrec")" = "a bug report" ] || fail "the bug report changed"
+rm -rf "$kept"
+
+# A recording of the first version plays, saying once that it proves nothing.
+"$replayer" "$firstVersion" >out.txt 2>err.txt || fail "zuvelo-replay of version 1 ended with $?"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "carries no proof" err.txt ||
+    fail "zuvelo-replay of version 1 said: $(cat err.txt)"
+rm -f out.txt err.txt
 
 # A good recording plays in an empty folder, says nothing and writes nothing.
 "$replayer" "$good" >out.txt 2>err.txt || fail "zuvelo-replay of a good recording ended with $?"

@@ -1,5 +1,6 @@
-// The recording's bytes: every kind of answer comes back as it went in, extreme values included,
-// and a damaged recording is refused with one line saying what is wrong.
+// The recording's bytes: every kind of answer comes back as it went in, extreme values included;
+// a damaged recording, or one holding an answer no kit gives, is refused with one line saying
+// what is wrong; the first version still reads.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -30,10 +31,28 @@ answer table(std::array<int, 5> scores) {
     return a;
 }
 
+answer check(std::uint32_t first, std::uint32_t last) {
+    answer a{answerKind::state};
+    for (std::size_t p = 0; p < journal::statePartCount; ++p) {
+        a.state[p] = first + static_cast<std::uint32_t>(p) * (last - first) / 7;
+    }
+    return a;
+}
+
+journal::recordingFacts header(int version = journal::formatVersion) {
+    journal::recordingFacts facts;
+    facts.version = version;
+    facts.seed = 0xC0FFEEu;
+    facts.gameVersion = "1.0.0";
+    facts.kit = "headless";
+    return facts;
+}
+
 // Frames of answers, each ended by the pump's answer, as a whole recording's bytes.
-std::string write(const std::vector<std::vector<answer>>& frames, bool finished = true) {
+std::string write(const std::vector<std::vector<answer>>& frames, bool finished = true,
+                  int version = journal::formatVersion) {
     journal::recordingWriter writer;
-    std::string bytes = writer.start(0xC0FFEEu);
+    std::string bytes = writer.start(header(version));
     for (const auto& frame : frames) {
         for (const answer& a : frame) {
             writer.add(a);
@@ -51,6 +70,7 @@ void expectSame(const answer& got, const answer& want, std::size_t i) {
     EXPECT_EQ(got.x, want.x) << "answer " << i;
     EXPECT_EQ(got.y, want.y) << "answer " << i;
     EXPECT_EQ(got.table, want.table) << "answer " << i;
+    EXPECT_EQ(got.state, want.state) << "answer " << i;
 }
 
 TEST(recordingFormatTest, everyAnswerComesBackAsItWentIn) {
@@ -58,31 +78,40 @@ TEST(recordingFormatTest, everyAnswerComesBackAsItWentIn) {
         pair(answerKind::mousePos, 400, 300),
         pair(answerKind::mousePos, 400, 300),
         pair(answerKind::mousePos, -5, 700),
-        pair(answerKind::mousePos, INT_MIN, INT_MAX),
-        pair(answerKind::mousePos, INT_MAX, INT_MIN),
+        pair(answerKind::mousePos, -65535, 65535),
+        pair(answerKind::mousePos, 65535, -65535),
         scalar(answerKind::mousePos, -1),
         pair(answerKind::mousePos, 0, 0),
         scalar(answerKind::buttons, 0),
         scalar(answerKind::buttons, MouseLeft | MouseRight | MouseMiddle),
         scalar(answerKind::key, 1),
-        scalar(answerKind::sound, 12),
-        scalar(answerKind::sound, 13),
-        scalar(answerKind::music, INT_MIN),
-        scalar(answerKind::music, INT_MAX),
+        scalar(answerKind::key, -1),
+        scalar(answerKind::sound, 1),
+        scalar(answerKind::sound, -1),
+        scalar(answerKind::music, 0),
         scalar(answerKind::imageSize, -1),
         answer{answerKind::imageSize, 0, 180, 70},
-        answer{answerKind::imageSize, 5, -1, INT_MAX},
+        answer{answerKind::imageSize, 0, 0, 8192},
         table({30, 25, 20, 15, 10}),
         table({INT_MAX, 0, -1, INT_MIN, 99}),
+        check(0, 0),
+        check(0xFFFFFFFFu, 0x80000000u),
+        scalar(answerKind::gameEnd, 0),
+        scalar(answerKind::gameEnd, 37),
+        scalar(answerKind::gameEnd, INT_MIN),
     };
     const std::string bytes = write({answers, {}, answers});
     journal::recordingReader reader(bytes);
     journal::recordingFacts facts;
     std::string error;
     ASSERT_TRUE(reader.check(facts, error)) << error;
+    EXPECT_EQ(facts.version, 2);
     EXPECT_EQ(facts.seed, 0xC0FFEEu);
+    EXPECT_EQ(facts.gameVersion, "1.0.0");
+    EXPECT_EQ(facts.kit, "headless");
     EXPECT_EQ(facts.frames, 3);
     EXPECT_TRUE(facts.finished);
+    EXPECT_EQ(facts.scores, (std::vector<int>{0, 37, INT_MIN, 0, 37, INT_MIN}));
 
     std::vector<answer> want;
     for (int frame = 0; frame < 3; ++frame) {
@@ -109,12 +138,13 @@ TEST(recordingFormatTest, aStillMouseCostsOneByteAFrame) {
 // A valid recording of three frames, the second moving the mouse far (varints of several bytes).
 std::string sample() {
     return write({{pair(answerKind::mousePos, 400, 300), scalar(answerKind::buttons, 0)},
-                  {pair(answerKind::mousePos, 90000, -90000), scalar(answerKind::buttons, 1),
+                  {pair(answerKind::mousePos, 60000, -60000), scalar(answerKind::buttons, 1),
                    table({30, 25, 20, 15, 10})},
                   {scalar(answerKind::key, 0)}});
 }
 
-constexpr std::size_t headerBytes = 18;
+// Magic, version, seed, "1.0.0" and "headless" with their lengths, checksum.
+constexpr std::size_t headerBytes = 8 + 2 + 4 + 6 + 9 + 4;
 
 std::string withByte(std::string bytes, std::size_t at, int value) {
     bytes.replace(at, 1, 1, static_cast<char>(value));
@@ -148,7 +178,11 @@ const damage damages[] = {
      "cut short after frame 2"},
     {"cut in the end mark", [](std::string b) { return b.substr(0, b.size() - 1); },
      "cut short inside its end mark"},
-    {"another version", [](std::string b) { return withByte(b, 8, 2); }, "format version 2"},
+    {"another version", [](std::string b) { return withByte(b, 8, 3); }, "format version 3"},
+    {"a kit name too long", [](std::string b) { return withByte(b, 20, 200); },
+     "header is garbled"},
+    {"a line break in the kit name", [](std::string b) { return withByte(b, 22, '\n'); },
+     "header is garbled"},
     {"header changed", [](std::string b) { return flipped(b, 11); },  // in the seed
      "header's checksum"},
     {"an answer changed",  // the last frame's key answer: 0 becomes -1
@@ -156,7 +190,7 @@ const damage damages[] = {
     {"end's count changed", [](std::string b) { return flipped(b, b.size() - 8); },
      "checksum does not match"},
     {"garbage inside", [](std::string b) { return withByte(b, headerBytes, 0); },
-     "garbled at byte 18"},
+     "garbled at byte 33"},
     {"bytes after the end", [](std::string b) { return b + "xyz"; }, "3 stray bytes"},
     {"two recordings in one", [](std::string b) { return b + b; }, "stray bytes"},
 };
@@ -189,6 +223,75 @@ TEST(recordingFormatTest, theSampleItselfIsWhole) {
     std::string error;
     EXPECT_TRUE(reader.check(facts, error)) << error;
     EXPECT_EQ(facts.frames, 3);
+}
+
+struct outOfRange {
+    const char* name;
+    answer a;
+};
+
+// Each would take the game where no kit can: written as the writer writes anything, refused by
+// the reader before a frame plays.
+const outOfRange outOfRanges[] = {
+    {"mouse far right", pair(answerKind::mousePos, 65536, 0)},
+    {"mouse far up", pair(answerKind::mousePos, 0, -65536)},
+    {"mouse at thirty million", pair(answerKind::mousePos, 30'000'000, 300)},
+    {"mouse at the least int", pair(answerKind::mousePos, INT_MIN, 0)},
+    {"a fourth button", scalar(answerKind::buttons, 8)},
+    {"buttons below none", scalar(answerKind::buttons, -1)},
+    {"a key twice down", scalar(answerKind::key, 2)},
+    {"a sound playing twice", scalar(answerKind::sound, 2)},
+    {"music below failing", scalar(answerKind::music, -2)},
+    {"a frame's end of 1", scalar(answerKind::pump, 1)},
+    {"a picture too wide", answer{answerKind::imageSize, 0, 8193, 10}},
+    {"a picture of negative height", answer{answerKind::imageSize, 0, 10, -1}},
+    {"a picture's size answered 5", answer{answerKind::imageSize, 5, 10, 10}},
+};
+
+class outOfRangeTest : public testing::TestWithParam<outOfRange> {};
+
+TEST_P(outOfRangeTest, isRefusedNamingTheAnswer) {
+    const answer a = GetParam().a;
+    EXPECT_FALSE(journal::answerInRange(a));
+    const std::string bytes = write({{pair(answerKind::mousePos, 400, 300)}, {a}});
+    journal::recordingReader reader(bytes);
+    journal::recordingFacts facts;
+    std::string error;
+    EXPECT_FALSE(reader.check(facts, error));
+    EXPECT_NE(error.find(std::string("out of range at byte ")), std::string::npos) << error;
+    EXPECT_NE(error.find(journal::kindName(a.kind)), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, outOfRangeTest, testing::ValuesIn(outOfRanges),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(recordingFormatTest, theFirstVersionStillReadsButHoldsNoChecks) {
+    const std::vector<std::vector<answer>> frames = {{pair(answerKind::mousePos, 400, 300)},
+                                                     {scalar(answerKind::buttons, 1)}};
+    const std::string first = write(frames, true, journal::firstVersion);
+    EXPECT_EQ(first.substr(0, 10), std::string("ZUVELOR\n\x01\x00", 10));
+    EXPECT_EQ(write(frames).size() - first.size(), 15u);  // the version and kit texts
+    journal::recordingReader reader(first);
+    journal::recordingFacts facts;
+    std::string error;
+    ASSERT_TRUE(reader.check(facts, error)) << error;
+    EXPECT_EQ(facts.version, 1);
+    EXPECT_EQ(facts.seed, 0xC0FFEEu);
+    EXPECT_EQ(facts.kit, "");
+    EXPECT_EQ(facts.frames, 2);
+
+    for (const answer& a : {check(1, 2), scalar(answerKind::gameEnd, 5)}) {
+        const std::string bytes = write({{a}}, true, journal::firstVersion);
+        journal::recordingReader withCheck(bytes);
+        EXPECT_FALSE(withCheck.check(facts, error)) << journal::kindName(a.kind);
+        EXPECT_NE(error.find("garbled"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/journal/journal.h"
 #include "platform/journal/journalFormat.h"
-#include "tests/scenes/gameLogReader.h"
+#include "tests/replay/roundPlayer.h"
 #include "tests/support/gameFixture.h"
 
 namespace replay_tests {
@@ -24,44 +24,7 @@ using frameLogs = std::vector<std::vector<headless::call>>;
 
 constexpr unsigned seed = 4242;
 
-// Plays from the title through the game and the score scene back to the title, where it holds
-// Escape; endGameAt >= 0 holds Escape in that frame of the game instead. The frame numbers of a
-// scene start when the scene number changes.
-class roundPlayer {
-  public:
-    explicit roundPlayer(int endGameAt = -1) : endGameAt(endGameAt) {}
-
-    headless::input next(int frame) {
-        if (sceneNo != scene) {
-            scene = sceneNo;
-            first = frame;
-            titles += scene == sceneTitle ? 1 : 0;
-        }
-        const int f = frame - first;
-        if (frame == 0) {
-            return {.mouseX = 0, .mouseY = 0};  // where a real kit's mouse starts
-        }
-        if (scene == sceneGame) {
-            return endGameAt >= 0 && f >= endGameAt ? headless::input{.escape = true}
-                                                    : player.next(f);
-        }
-        if (scene == sceneScore) {
-            return shootAt(710, 30, f == 10 || f == 60);  // settle the count, then leave
-        }
-        return titles == 1 ? shootAt(400, 450, f == 1) : headless::input{.escape = f >= 5};
-    }
-
-  private:
-    static headless::input shootAt(int x, int y, bool fire) {
-        return {.mouseX = x, .mouseY = y, .buttons = fire ? MouseLeft : 0};
-    }
-
-    int endGameAt;
-    int scene = -1;
-    int first = 0;
-    int titles = 0;
-    game_log::player player;
-};
+using round_player::roundPlayer;
 
 // Runs the program over the headless kit (the journal as it stands) and keeps every frame's log.
 inline frameLogs runLogged(headless::script script) {

@@ -4,6 +4,8 @@
 // plays up to its last whole frame; a recording that cannot be written does not stop the game.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <string>
 
@@ -108,15 +110,36 @@ TEST_F(replayTest, aGameKilledMidWayLeavesARecordingThatPlaysToItsLastWholeFrame
 
 }  // namespace
 
-TEST_F(replayTest, aRecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
+// A disk that fills, here a file-size limit, stops the recording at a whole frame: the file plays
+// up to there and the game goes on to its end.
+constexpr rlim_t fileSizeLimit = 6000;
+
+void recordUnderFileSizeLimit() {
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
     std::string error;
-    ASSERT_TRUE(journal::startRecording("test", "/dev/full", error)) << error;
-    testing::internal::CaptureStderr();
-    const frameLogs logs =
-        runLogged([](int frame) { return headless::input{.escape = frame >= 50}; });
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(logs.size(), 51u);
-    EXPECT_NE(said.find("test: the recording /dev/full could not be written"), std::string::npos)
-        << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        !journal::startRecording("test", recordingFile, error)) {
+        std::_Exit(9);
+    }
+    headless::reset();
+    roundPlayer player;
+    headless::setScript([&player](int frame) { return player.next(frame); });
+    std::_Exit(runGame(seed) == 0 && sceneNo == sceneQuit ? 0 : 8);
+}
+
+TEST_F(replayTest, aFullDiskLeavesARecordingThatPlaysToItsLastWholeFrame) {
+    EXPECT_EXIT(recordUnderFileSizeLimit(), testing::ExitedWithCode(0),
+                "test: the recording round.rec stops at frame [0-9]+ \\(.+\\); the "
+                "game goes on without it");
+    const std::string bytes = fileBytes(recordingFile);
+    EXPECT_LE(bytes.size(), fileSizeLimit);
+    EXPECT_GT(bytes.size(), fileSizeLimit - 200);
+    journal::recordingReader reader(bytes);
+    journal::recordingFacts facts;
+    std::string error;
+    ASSERT_TRUE(reader.check(facts, error)) << error;
+    EXPECT_FALSE(facts.finished);
+    EXPECT_GT(facts.frames, 100);
+    EXPECT_EXIT(replay(recordingFile), testing::ExitedWithCode(0),
+                "ends after frame " + std::to_string(facts.frames) + ": the game that recorded");
 }
