@@ -38,7 +38,9 @@ unreachableBoard() {
     waitFor "the game without a board" 10 gameShows
     pressEscape
     expectCleanEnd "Escape in a game without its board"
-    [ "$(wc -l <"$log")" -eq 1 ] || fail "without a board the game said: $(cat "$log")"
+    # The disk sound driver's own lines aside, the game's.
+    [ "$(grep -c -e '^zuvelo: ' -e '^board: ' "$log")" -eq 1 ] ||
+        fail "without a board the game said: $(cat "$log")"
     grep -q "^zuvelo: the board at http://127.0.0.1:$closedPort cannot be reached" "$log" ||
         fail "the game did not say the board cannot be reached: $(cat "$log")"
 }
