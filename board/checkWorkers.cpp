@@ -69,7 +69,8 @@ bool checkWorkers::checkOne() {
     }
     const bool settled =
         store.settleCheck(job->game, verdict.accepted, verdict.score, verdict.reason);
-    const std::string id = std::to_string(job->game);
+    const std::string id = std::to_string(job->game) +
+                           (job->attempts > 1 ? " (taken again after its lease ran out)" : "");
     if (!settled) {
         logLine("check " + id + ": settled already by another taker");
     } else if (verdict.accepted) {

@@ -96,6 +96,14 @@ int main(int argc, char** argv) {
                                             : options.replayProgram,
                              .seconds = options.checkSeconds,
                              .memoryMb = options.checkMemoryMb};
+    // A board that cannot replay would refuse every honest game: it does not start.
+    if (options.command.empty() || options.command[0] == "check-all") {
+        if (access(limits.program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "zuvelo-board: cannot run the replay program %s\n",
+                         limits.program.c_str());
+            return 1;
+        }
+    }
     try {
         const auto store =
             openStore(options.database.empty() ? defaultDatabase() : options.database);

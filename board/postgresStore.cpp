@@ -3,6 +3,7 @@
 // for the others (SKIP LOCKED). Every value reaches SQL as a bound parameter.
 #include <pqxx/pqxx>
 
+#include <condition_variable>
 #include <mutex>
 #include <type_traits>
 
@@ -25,6 +26,10 @@ const char* const migrations[] = {
 
 // Held while one process migrates, so that boards starting together migrate once.
 constexpr long long migrationLock = 0x7a75766c;
+
+// Connections one board process opens at most: its requests and workers wait for a free one
+// rather than crowd the server, whose limit all the board's processes share.
+constexpr int mostConnections = 8;
 
 constexpr const char* gameColumns =
     "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
@@ -219,8 +224,12 @@ class postgresStore : public boardStore {
             giveBack(std::move(conn));
             return result;
         } catch (const storeError&) {
+            giveBack(std::move(conn));
             throw;
         } catch (const pqxx::broken_connection& e) {
+            if (conn) {
+                forget(std::move(conn));
+            }
             throw storeError("the database cannot be reached: " + firstLine(e.what()));
         } catch (const std::exception& e) {
             giveBack(std::move(conn));
@@ -228,28 +237,49 @@ class postgresStore : public boardStore {
         }
     }
 
+    // A connection from the pool, or a new one while fewer than mostConnections are open.
     std::unique_ptr<pqxx::connection> takeConnection() {
-        {
-            std::lock_guard hold(lock);
-            if (!idle.empty()) {
-                auto conn = std::move(idle.back());
-                idle.pop_back();
-                return conn;
-            }
+        std::unique_lock hold(lock);
+        freed.wait(hold, [&] { return !idle.empty() || open < mostConnections; });
+        if (!idle.empty()) {
+            auto conn = std::move(idle.back());
+            idle.pop_back();
+            return conn;
         }
-        return std::make_unique<pqxx::connection>(url);
+        ++open;
+        hold.unlock();
+        try {
+            return std::make_unique<pqxx::connection>(url);
+        } catch (...) {
+            forget(nullptr);
+            throw;
+        }
     }
 
     void giveBack(std::unique_ptr<pqxx::connection> conn) {
-        if (conn && conn->is_open()) {
-            std::lock_guard hold(lock);
-            idle.push_back(std::move(conn));
+        if (!conn) {
+            return;
         }
+        if (!conn->is_open()) {
+            return forget(std::move(conn));
+        }
+        std::lock_guard hold(lock);
+        idle.push_back(std::move(conn));
+        freed.notify_one();
+    }
+
+    void forget(std::unique_ptr<pqxx::connection> conn) {
+        conn.reset();
+        std::lock_guard hold(lock);
+        --open;
+        freed.notify_one();
     }
 
     std::string url;
     std::mutex lock;
+    std::condition_variable freed;
     std::vector<std::unique_ptr<pqxx::connection>> idle;
+    int open = 0;  // idle or in use
 };
 
 }  // namespace

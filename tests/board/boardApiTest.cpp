@@ -55,8 +55,8 @@ std::string editedAnswer(std::string bytes) {
 class boardApiTest : public testing::TestWithParam<storeKind> {
   protected:
     void SetUp() override {
-        if (database.url().empty()) {
-            GTEST_SKIP() << database.why();
+        if (database.url().empty() || !whyNoRecordings().empty()) {
+            GTEST_SKIP() << database.why() << whyNoRecordings();
         }
         board = std::make_unique<boardProcess>(
             std::vector<std::string>{"--database", database.url(), "--games-per-minute", "1000",

@@ -12,6 +12,12 @@ constexpr std::int64_t playedMs = 11 * 60 * 1000;
 
 class boardCheckTest : public testing::Test {
   protected:
+    void SetUp() override {
+        if (!whyNoRecordings().empty()) {
+            GTEST_SKIP() << whyNoRecordings();
+        }
+    }
+
     // A board whose replays are the stand-in's, behaving as mode says, for at most 2 s.
     std::unique_ptr<boardProcess> startBoard(const std::string& mode) {
         auto board = std::make_unique<boardProcess>(

@@ -25,8 +25,8 @@ int count(const std::string& text, const std::string& part) {
 
 TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
     testDatabase database(storeKind::postgresql);
-    if (database.url().empty()) {
-        GTEST_SKIP() << database.why();
+    if (database.url().empty() || !whyNoRecordings().empty()) {
+        GTEST_SKIP() << database.why() << whyNoRecordings();
     }
     // Each replay takes a second longer than it needs, so that the kill finds checks under way;
     // a 3 s check gives a lease of 11 s.
@@ -63,8 +63,15 @@ TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
         EXPECT_EQ(verdict.value("score", -1), made[i].score);
     }
     const std::string logs = doomed.log() + survivor.log();
+    EXPECT_GE(count(survivor.log(), "(taken again after its lease ran out): accepted"), 1)
+        << "the kill found no check under way\n"
+        << logs;
     for (const issued& game : games) {
-        EXPECT_EQ(count(logs, "check " + std::to_string(game.game) + ": accepted"), 1)
+        const std::string id = std::to_string(game.game);
+        EXPECT_EQ(
+            count(logs, "check " + id + ": accepted") +
+                count(logs, "check " + id + " (taken again after its lease ran out): accepted"),
+            1)
             << game.game << "\n"
             << logs;
     }

@@ -278,6 +278,11 @@ issued issueGame(httplib::Client& client) {
     return {body.at("game").get<std::int64_t>(), body.at("seed").get<std::uint32_t>()};
 }
 
+std::string whyNoRecordings() {
+    return std::string(BOT_RECORDER).empty() ? "this build has no bot_recorder to play honest games"
+                                             : "";
+}
+
 recording honestRecording(std::uint32_t seed) {
     const std::string folder = makeFolder();
     const std::string file = folder + "/game.zrec";

@@ -97,6 +97,8 @@ struct recording {
     int score = 0;
 };
 recording honestRecording(std::uint32_t seed);
+// Why no honest recording can be made in this build; empty when one can.
+std::string whyNoRecordings();
 
 // Sends a recording; the status and the JSON answer.
 struct reply {
