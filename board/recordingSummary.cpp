@@ -11,10 +11,13 @@ bool summarize(std::string_view recording, recordingSummary& summary, std::strin
     if (!reader.check(facts, error)) {
         return false;
     }
-    summary.version = journal::formatVersion;
+    summary.version = facts.version;
     summary.seed = facts.seed;
     summary.frames = facts.frames;
     summary.finished = facts.finished;
+    summary.gameVersion = facts.gameVersion;
+    summary.kit = facts.kit;
+    summary.scores = facts.scores;
     return true;
 }
 
