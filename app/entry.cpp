@@ -14,7 +14,7 @@ int runGame() {
     return runGame(static_cast<unsigned>(std::time(nullptr)));
 }
 
-int runGame(unsigned freshSeed) {
+int runGame(unsigned freshSeed, const std::function<void()>& afterGame) {
     std::srand(journal::seed(freshSeed));
     sceneNo = sceneTitle;
 
@@ -33,6 +33,9 @@ int runGame(unsigned freshSeed) {
         scr[sceneNo]();
         if (ran == sceneGame && sceneNo == sceneScore) {
             journal::gameOver(score);
+            if (afterGame) {
+                afterGame();
+            }
         }
     }
 

@@ -1,7 +1,10 @@
 // The program from start-up to the end of the scene loop, callable from main and from tests.
 #pragma once
 
+#include <functional>
+
 // Runs the whole program; its result is the exit status (0, or -1 when the kit cannot start).
 int runGame();
-// The same with a seed of the caller's choosing for rand, where runGame takes the time.
-int runGame(unsigned freshSeed);
+// The same with a seed of the caller's choosing for rand, where runGame takes the time;
+// afterGame, when given, is called each time a game has run out its time.
+int runGame(unsigned freshSeed, const std::function<void()>& afterGame = nullptr);

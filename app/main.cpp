@@ -1,7 +1,11 @@
-// The zuvelo program: the command line, a recording or replay to start, the choice of its
-// folders, then the game over the SDL kit.
+// The zuvelo program: the command line, a board game, a recording or replay to start, the choice
+// of its folders, then the game over the SDL kit.
+#include <cstdlib>
+#include <ctime>
+
 #include "app/entry.h"
 #include "app/journalStart.h"
+#include "app/online/boardGame.h"
 #include "app/options.h"
 #include "app/startFolders.h"
 #include "objects/colourMarks.h"
@@ -18,12 +22,29 @@ const char* givenFile(const std::string& file) {
     return file.empty() ? nullptr : file.c_str();
 }
 
+// The board game of this run, if any. Its verdict is waited for however the program ends, by
+// Escape or by a closed window (which ends the program from inside the scene).
+std::unique_ptr<boardGame> board;
+
+void finishBoardGame() {
+    if (board) {
+        board->finish();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     commandLine line;
     if (const int status = answerCommandLine(argc, argv, line); status >= 0) {
         return status;
+    }
+    if (!line.boardUrl.empty()) {
+        board = boardGame::start(http::makeClient(), line.boardUrl, line.playerName);
+        if (board) {
+            line.recordFile = board->recordingPath();
+            std::atexit(finishBoardGame);
+        }
     }
     // A damaged recording is refused before anything else happens.
     if (const int status =
@@ -33,5 +54,8 @@ int main(int argc, char** argv) {
     }
     showColourMarks(line.colourMarks);
     settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
-    return runGame();
+    if (!board) {
+        return runGame();
+    }
+    return runGame(board->seed(), [] { board->gameOver(); });
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/playerName.h"
+
 #ifndef ZUVELO_VERSION
 #define ZUVELO_VERSION "unknown"
 #endif
@@ -66,6 +68,28 @@ bool takeOption(const std::vector<optionEntry>& options, const std::vector<std::
     return true;
 }
 
+// The choices that only make sense together, checked once every option is read.
+bool checkCombination(const commandLine& line, std::string& error) {
+    const bool board = !line.boardUrl.empty();
+    if (board && line.playerName.empty()) {
+        error = "--board needs --name NAME, the name the board shows";
+    } else if (!board && !line.playerName.empty()) {
+        error = "--name is the name shown on a board: it goes with --board URL";
+    } else if (board && !line.boardUrl.starts_with("http://") &&
+               !line.boardUrl.starts_with("https://")) {
+        error = "the board's address starts with http:// or https://";
+    } else if (board && (!line.recordFile.empty() || !line.replayFile.empty())) {
+        error =
+            "a board game is recorded by the game itself: --board goes without --record "
+            "and --replay";
+    } else if (board && !validPlayerName(line.playerName, error)) {
+        error = "--name: " + error;
+    } else {
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<optionEntry>& programOptions() {
@@ -80,6 +104,10 @@ const std::vector<optionEntry>& programOptions() {
          [](commandLine& line, const char* file) { line.recordFile = absoluteFile(file); }},
         {"--replay", "FILE", "play back the game recorded in FILE",
          [](commandLine& line, const char* file) { line.replayFile = absoluteFile(file); }},
+        {"--board", "URL", "play one game for the world board at URL and print its verdict",
+         [](commandLine& line, const char* url) { line.boardUrl = url; }},
+        {"--name", "NAME", "the name the board shows (1 to 20 printable characters)",
+         [](commandLine& line, const char* name) { line.playerName = name; }},
     };
     return options;
 }
@@ -92,7 +120,7 @@ bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, s
             return false;
         }
     }
-    return true;
+    return checkCombination(line, error);
 }
 
 // The rules in brief, as the manual page and the page's how-to card give them.

@@ -12,6 +12,8 @@ struct commandLine {
     bool colourMarks = false;  // a white-and-black mark per colour, for colour-blind players
     std::string recordFile;    // absolute; empty when the game is not recorded
     std::string replayFile;    // absolute; empty when no recording is played back
+    std::string boardUrl;      // the world board the game goes to; empty: none
+    std::string playerName;    // the name shown on the board
 };
 
 // One option. An option with a value names it in valueName ("FILE") and takes it as the next
@@ -29,7 +31,9 @@ struct optionEntry {
 const std::vector<optionEntry>& programOptions();
 
 // Fills line from args (argv without the program name) by the options given. False, with error
-// set to one line saying what is wrong, on an unknown option, a stray argument or a missing value.
+// set to one line saying what is wrong, on an unknown option, a stray argument, a missing value,
+// or options that do not go together (a board without a valid name, a board game that is also
+// recorded or replayed).
 bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
                       const std::vector<optionEntry>& options = programOptions());
 

@@ -69,6 +69,7 @@ hits. Coloured circles, squares and triangles cross the field for 50 seconds;
 a box names the colour and shade that count. The five best scores are kept.")
 # The libraries the program links come from dpkg-shlibdeps; the rest it loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl4 comes from dpkg-shlibdeps too; named here as the world board's client needs it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core, fonts-open-sans")
+    "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core, fonts-open-sans, libcurl4")
 include(CPack)

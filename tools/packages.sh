@@ -26,6 +26,7 @@ GAME_PACKAGES=(
     libfontconfig-dev fonts-dejavu-core  # the default sans-serif face
     fonts-open-sans                      # the light face of the game's text
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
+    libcurl4-openssl-dev nlohmann-json3-dev  # the game's requests to a world board, in JSON
 )
 
 # What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON and

@@ -43,6 +43,7 @@ struct journalState {
     recordingFacts facts;
     recordingReader reader{std::string_view()};
     int framesTaken = 0;
+    answerKind lastTaken = answerKind::pump;
     std::function<void()> frameHook;
 };
 
@@ -338,6 +339,11 @@ answer take(answerKind kind) {
     journalState& s = state();
     answer a;
     if (!s.reader.next(a)) {
+        // A board game's recording ends whole with its game: the replay has checked all of it.
+        if (s.facts.finished && s.lastTaken == answerKind::gameEnd) {
+            std::fflush(stdout);
+            std::exit(0);
+        }
         if (!s.facts.finished) {
             say(s.path + " ends after frame " + std::to_string(s.framesTaken) +
                 ": the game that recorded it stopped there");
@@ -352,6 +358,7 @@ answer take(answerKind kind) {
                  " where the recording holds " + kindName(a.kind));
     }
     s.framesTaken += kind == answerKind::pump ? 1 : 0;
+    s.lastTaken = a.kind;
     return a;
 }
 

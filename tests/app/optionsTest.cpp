@@ -188,3 +188,70 @@ TEST(recordingOptionsTest, takeTheirFileFromThePlayersWorkingFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board game needs a name the board will take, and records itself.
+struct boardCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepted;
+    const char* nameOrError;  // the name taken, or a part of the error
+};
+
+class boardOptionsTest : public ::testing::TestWithParam<boardCase> {};
+
+TEST_P(boardOptionsTest, needANameAndGoAloneWithTheirRecording) {
+    const boardCase& c = GetParam();
+    commandLine line;
+    std::string error;
+    const bool accepted = parseCommandLine(c.args, line, error);
+    ASSERT_EQ(accepted, c.accepted) << error;
+    if (c.accepted) {
+        EXPECT_EQ(line.boardUrl, "http://127.0.0.1:8080");
+        EXPECT_EQ(line.playerName, c.nameOrError);
+    } else {
+        EXPECT_NE(error.find(c.nameOrError), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, boardOptionsTest,
+    ::testing::Values(
+        boardCase{
+            "boardAndName", {"--board", "http://127.0.0.1:8080", "--name", "ada"}, true, "ada"},
+        boardCase{"equalsForms", {"--board=http://127.0.0.1:8080", "--name=Ada L"}, true, "Ada L"},
+        boardCase{"boardWithoutName", {"--board", "http://127.0.0.1:8080"}, false, "needs --name"},
+        boardCase{"nameWithoutBoard", {"--name", "ada"}, false, "goes with --board"},
+        boardCase{
+            "emptyName", {"--board", "http://127.0.0.1:8080", "--name="}, false, "needs a value"},
+        boardCase{"longName",
+                  {"--board", "http://127.0.0.1:8080", "--name", std::string(21, 'n')},
+                  false,
+                  "1 to 20"},
+        boardCase{"controlInName",
+                  {"--board", "http://127.0.0.1:8080", "--name", "a\x1b[2J"},
+                  false,
+                  "does not print"},
+        boardCase{
+            "fileAddress", {"--board", "file:///etc/passwd", "--name", "ada"}, false, "http://"},
+        boardCase{"withRecord",
+                  {"--board", "http://127.0.0.1:8080", "--name", "ada", "--record", "x.zrec"},
+                  false,
+                  "without --record"},
+        boardCase{"withReplay",
+                  {"--replay", "x.zrec", "--board", "http://127.0.0.1:8080", "--name", "ada"},
+                  false,
+                  "without --record"}),
+    [](const ::testing::TestParamInfo<boardCase>& info) { return info.param.name; });
+
+// Refused at start: the status of a usage error, before any window or request.
+TEST(boardOptionsTest, boardWithoutANameEndsWithStatusTwo) {
+    commandLine line;
+    const char* argv[] = {"zuvelo", "--board", "http://127.0.0.1:8080"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(answerCommandLine(3, argv, line), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--name"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The real HTTP client against a small server on 127.0.0.1: statuses and bodies come through
+// whole, bytes are sent as they are, and every way of getting no answer ends in one line, not a
+// hang: no server, an answer too large, an address that is not http.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/http/http.h"
+
+namespace {
+
+class curlClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = 201;
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.body + "|" +
+                                req.get_param_value("name"),
+                            "text/plain");
+        });
+        server.Get("/refused", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 429;
+            res.set_content(R"({"error":"slow down"})", "application/json");
+        });
+        server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(http::largestBody + 1, 'x'), "text/plain");
+        });
+        server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/refused");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        serving = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) {
+            std::this_thread::yield();
+        }
+        client = http::makeClient();
+        ASSERT_TRUE(client);
+    }
+    void TearDown() override {
+        server.stop();
+        if (serving.joinable()) {
+            serving.join();
+        }
+    }
+    std::string at(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    httplib::Server server;
+    std::thread serving;
+    int port = 0;
+    std::unique_ptr<http::client> client;
+};
+
+TEST_F(curlClientTest, sendsTheBytesAsTheyAreAndTakesTheAnswerWhole) {
+    const std::string bytes("a\0b\xFF", 4);
+    const http::response answer = client->post(at("/echo?name=" + http::percentEncode("Zoë & co")),
+                                               bytes, "application/octet-stream");
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.status, 201);
+    EXPECT_EQ(answer.body, "application/octet-stream|" + bytes + "|Zoë & co");
+}
+
+TEST_F(curlClientTest, givesAnErrorStatusWithItsBody) {
+    const http::response answer = client->get(at("/refused"));
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.status, 429);
+    EXPECT_EQ(answer.body, R"({"error":"slow down"})");
+}
+
+TEST_F(curlClientTest, followsNoRedirect) {
+    const http::response answer = client->get(at("/moved"));
+    EXPECT_EQ(answer.status, 302);
+}
+
+TEST_F(curlClientTest, refusesAnAnswerTooLargeToBeTheBoards) {
+    const http::response answer = client->get(at("/huge"));
+    EXPECT_EQ(answer.error, "the answer was too large");
+    EXPECT_EQ(answer.body, "");
+}
+
+TEST_F(curlClientTest, saysWhyNoAnswerCame) {
+    const int closedPort = port;
+    server.stop();
+    serving.join();
+    const http::response answer =
+        client->get("http://127.0.0.1:" + std::to_string(closedPort) + "/refused");
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_FALSE(answer.error.empty());
+    EXPECT_EQ(answer.error.find('\n'), std::string::npos);
+}
+
+TEST_F(curlClientTest, readsNoFileAndSpeaksNoOtherProtocol) {
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/"}) {
+        const http::response answer = client->get(url);
+        EXPECT_EQ(answer.status, 0) << url;
+        EXPECT_EQ(answer.body, "") << url;
+        EXPECT_FALSE(answer.error.empty()) << url;
+    }
+}
+
+TEST(percentEncodeTest, leavesOnlyTheUnreservedCharacters) {
+    EXPECT_EQ(http::percentEncode("az-AZ_09.~"), "az-AZ_09.~");
+    EXPECT_EQ(http::percentEncode("a b&c=d/e?f#g%"), "a%20b%26c%3Dd%2Fe%3Ff%23g%25");
+    EXPECT_EQ(http::percentEncode("\xC3\xA9\x01"), "%C3%A9%01");
+}
+
+}  // namespace
