@@ -1,8 +1,9 @@
 // The aim's three fire operations and the slot search that puts a new bullet into the ring.
-#include <cmath>
 #include <cstdlib>
 
 #include "aim/aim.h"
+#include "app/gameRandom.h"
+#include "app/trig.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ namespace {
 constexpr int spreadRings = 3;
 constexpr int ringRadius[spreadRings] = {10, 40, 70};
 constexpr int fullCircle = 360;
-constexpr double radiansPerDegree = 0.017453292519943295;
 
 }  // namespace
 
@@ -30,11 +30,11 @@ void aim::fireRapid() {
 void aim::fireSpread() {
     for (int k = 0; k < spreadRings; ++k) {
         for (int n = 0; n < 2 * k + 1; ++n) {
-            const int a = std::rand() % fullCircle;  // the angle is drawn before the distance
-            const int d = std::rand() % ringRadius[k];
-            const double theta = a * radiansPerDegree;
-            const int dx = static_cast<int>(std::cos(theta) * (d * 100.0));
-            const int dy = static_cast<int>(std::sin(theta) * (d * 100.0));
+            const int a =
+                gameRandom::rand() % fullCircle;  // the angle is drawn before the distance
+            const int d = gameRandom::rand() % ringRadius[k];
+            const int dx = static_cast<int>(trig::spreadCos(a) * (d * 100.0));
+            const int dy = static_cast<int>(trig::spreadSin(a) * (d * 100.0));
             addBullet(dx, dy);
         }
     }

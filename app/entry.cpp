@@ -6,6 +6,7 @@
 
 #include "app/common.h"
 #include "app/frame.h"
+#include "app/gameRandom.h"
 #include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
@@ -15,7 +16,7 @@ int runGame() {
 }
 
 int runGame(unsigned freshSeed, const std::function<void()>& afterGame) {
-    std::srand(journal::seed(freshSeed));
+    gameRandom::srand(journal::seed(freshSeed));
     sceneNo = sceneTitle;
 
     SetWindowCaption("Zuvelo");

@@ -1,12 +1,10 @@
-// What every flying object shares: whole degrees turned into radians, the velocity of a straight
-// flight, the outer bounds past which a flyer is gone, and the whole-pixel offset of a hit test.
+// What every flying object shares: the velocity of a straight flight in whole degrees, the outer
+// bounds past which a flyer is gone, and the whole-pixel offset of a hit test.
 #pragma once
 
-#include <cmath>
+#include "app/trig.h"
 
 namespace flight {
-
-constexpr double pi = 3.141592653589793;
 
 // Outer bounds in hundredths of a pixel, inclusive: well outside the field (0..680, 120..600),
 // so a flyer of size 30 has vanished before it stops being alive.
@@ -15,19 +13,13 @@ constexpr int maxX = 74000;
 constexpr int minY = 6000;
 constexpr int maxY = 66000;
 
-// The product is formed first and then divided: other orders differ in the last bit, and that
-// bit decides some truncated vertices and velocities.
-inline double radians(int degrees) {
-    return degrees * pi / 180;
-}
-
 // Hundredths of a pixel per frame, truncated toward zero. 90 degrees points up the screen, so
 // the y part is negated: the tiny remainders of cos 90 and sin 180 truncate to 0.
 inline int velocityX(int speed, int angle) {
-    return static_cast<int>(std::cos(radians(angle)) * (speed * 100));
+    return static_cast<int>(trig::flightCos(angle) * (speed * 100));
 }
 inline int velocityY(int speed, int angle) {
-    return static_cast<int>(std::sin(radians(angle)) * (-speed * 100));
+    return static_cast<int>(trig::flightSin(angle) * (-speed * 100));
 }
 
 inline bool inBounds(int x, int y) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/gameRandom.h"
 #include "objects/flight.h"
 #include "objects/stateHash.h"
 #include "platform/platform.h"
@@ -29,7 +30,7 @@ void item::launch(int x, int y, int speed, int angle) {
     size = pickupRadius;
     this->x = x * 100;
     this->y = y * 100;
-    type = std::rand() % typeCount + 1;
+    type = gameRandom::rand() % typeCount + 1;
     vx = flight::velocityX(speed, angle);
     vy = flight::velocityY(speed, angle);
     alive = true;

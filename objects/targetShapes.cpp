@@ -1,7 +1,7 @@
 // The square and the triangle: their drawing, their hit tests and their points.
-#include <cmath>
 #include <cstdlib>
 
+#include "app/trig.h"
 #include "objects/flight.h"
 #include "objects/target.h"
 
@@ -35,8 +35,9 @@ bool targetSquare::hitTest(int bx, int by, int r) {
 }
 
 targetTriangle::offset targetTriangle::vertexOffset(int i) const {
-    const double theta = flight::radians(angle + 120 * i);
-    return {static_cast<int>(std::cos(theta) * size), static_cast<int>(std::sin(theta) * size)};
+    const int degrees = angle + 120 * i;
+    return {static_cast<int>(trig::flightCos(degrees) * size),
+            static_cast<int>(trig::flightSin(degrees) * size)};
 }
 
 void targetTriangle::draw() {

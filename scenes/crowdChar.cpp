@@ -1,10 +1,11 @@
 // The hop cycle of a crowd figure: still for period - 30 frames, then a 30-frame half sine.
 #include "scenes/crowdChar.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
+#include "app/trig.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,15 +13,13 @@ namespace {
 constexpr int hopFrames = 30;       // the last frames of every cycle are the hop
 constexpr int hopHeight = 10;       // pixels at the top of the hop
 constexpr int shortestPeriod = 30;  // period is this plus 0 to 29
-// Six times pi: k * this / 180 turns frame k of the hop into k * pi / 30 radians.
-constexpr double hopAngleFactor = 18.84955592153876;
 
 }  // namespace
 
 void crowdChar::init(int x, int y) {
     this->x = x;
     this->y = y;
-    period = std::rand() % hopFrames + shortestPeriod;
+    period = gameRandom::rand() % hopFrames + shortestPeriod;
 }
 
 void crowdChar::update() {
@@ -28,7 +27,7 @@ void crowdChar::update() {
     hop = 0;
     if (count > period - hopFrames) {
         const int k = count - period + hopFrames;
-        hop = static_cast<int>(hopHeight * std::sin(k * hopAngleFactor / 180));
+        hop = static_cast<int>(hopHeight * trig::hopSin(k));
     }
     if (count == period) {
         count = 0;

@@ -6,6 +6,7 @@
 #include "aim/aim.h"
 #include "app/common.h"
 #include "app/frame.h"
+#include "app/gameRandom.h"
 #include "objects/item.h"
 #include "objects/target.h"
 #include "platform/journal/journal.h"
@@ -46,13 +47,13 @@ struct point {
 point spawnPoint(int direction) {
     switch (direction) {
         case 0:
-            return {-40, std::rand() % 400 + 160};
+            return {-40, gameRandom::rand() % 400 + 160};
         case 90:
-            return {std::rand() % 720 + 40, 640};
+            return {gameRandom::rand() % 720 + 40, 640};
         case 180:
-            return {720, std::rand() % 400 + 160};
+            return {720, gameRandom::rand() % 400 + 160};
         default:
-            return {std::rand() % 720 + 40, 80};
+            return {gameRandom::rand() % 720 + 40, 80};
     }
 }
 
@@ -62,12 +63,12 @@ enum class shapeChoice { plain, random };
 target* makeTarget(int j, shapeChoice choice) {
     const int colorType = slotColorType(j);
     const int direction = slotDirection(j);
-    const int speed = std::rand() % 3 + 2;
+    const int speed = gameRandom::rand() % 3 + 2;
     const point p = spawnPoint(direction);
     if (choice == shapeChoice::plain) {
         return new target(p.x, p.y, colorType, speed, direction);
     }
-    const int pick = std::rand() % 10;
+    const int pick = gameRandom::rand() % 10;
     if (pick < 2) {
         return new targetTriangle(p.x, p.y, colorType, speed, direction);
     }
@@ -134,7 +135,7 @@ struct gameParts {
 
 void updateFrame(gameParts& g, int timer, int playTime) {
     if (!g.powerUp.isAlive() && timer % itemPeriod == 0) {
-        g.powerUp.launch(itemStartX, std::rand() % 440 + 80, itemSpeed, 0);
+        g.powerUp.launch(itemStartX, gameRandom::rand() % 440 + 80, itemSpeed, 0);
     }
     g.targets.replaceDead();
     g.targets.update();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
 #include "objects/colourMarks.h"
 #include "platform/journal/journal.h"
 
@@ -33,7 +34,7 @@ void haltIfPlaying(int sound) {
 
 }  // namespace
 
-que::que(int x, int y) : cue(std::rand() % cueCount) {
+que::que(int x, int y) : cue(gameRandom::rand() % cueCount) {
     this->x = x;
     this->y = y;
     for (int i = 0; i < cueCount; ++i) {
@@ -52,7 +53,7 @@ que::~que() {
 
 void que::update() {
     if (counter == cycleFrames) {
-        cue = std::rand() % cueCount;
+        cue = gameRandom::rand() % cueCount;
         counter = 0;
     } else if (counter == cycleFrames - 2 * numeralFrames ||
                counter == cycleFrames - numeralFrames) {

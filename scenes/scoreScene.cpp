@@ -7,6 +7,7 @@
 #include "aim/aim.h"
 #include "app/common.h"
 #include "app/frame.h"
+#include "app/gameRandom.h"
 #include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/crowdChar.h"
@@ -83,7 +84,7 @@ scoreBoard::scoreBoard() {
     countTimer = firstCountTimer;
     for (int i = 0; i < crowdSize; ++i) {
         // x in 50 to 749, drawn before the figure's own period; the rows run from 530 to 596.
-        const int x = std::rand() % 700 + 50;
+        const int x = gameRandom::rand() % 700 + 50;
         sc[i].init(x, i * 23 / 10 + 530);
     }
     place = playerStart;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aim/aim.h"
+#include "app/gameRandom.h"
 #include "platform/headless/headless.h"
 #include "tests/aim/aimFixture.h"
 
@@ -167,7 +168,7 @@ TEST_F(aimTest, spreadShotAddsNinePelletsEachWithItsFireSound) {
     aim a;
     aimTestAccess::pickUp(a, aim::modeSpread, 15);
     headless::setInput({.mouseX = 400, .mouseY = 300, .buttons = MouseLeft});
-    std::srand(777);
+    gameRandom::srand(777);
     const std::vector<call> calls = step(a);
 
     int fireSounds = 0;
@@ -179,13 +180,13 @@ TEST_F(aimTest, spreadShotAddsNinePelletsEachWithItsFireSound) {
     EXPECT_EQ(a.getRest(), 14);
 
     // The same draws replayed: angle first, then distance, ring by ring from the inside.
-    std::srand(777);
+    gameRandom::srand(777);
     const int rings[3] = {10, 40, 70};
     int slot = 0;
     for (int k = 0; k < 3; ++k) {
         for (int n = 0; n < 2 * k + 1; ++n, ++slot) {
-            const int degrees = std::rand() % 360;
-            const double distance = std::rand() % rings[k] * 100.0;
+            const int degrees = gameRandom::rand() % 360;
+            const double distance = gameRandom::rand() % rings[k] * 100.0;
             const double theta = degrees * (std::numbers::pi / 180.0);
             const bullet& b = a.bulletAt(slot);
             ASSERT_TRUE(b.isAlive()) << "slot " << slot;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gameRandom.h"
 #include "objects/item.h"
 #include "tests/support/callLog.h"
 #include "tests/support/gameFixture.h"
@@ -51,13 +52,13 @@ TEST_F(itemTest, isBuiltAsleepWithBothPicturesLoaded) {
 }
 
 TEST_F(itemTest, launchDrawsTheTypeFromOneRandAndFliesRight) {
-    std::srand(99);
-    const int expectedType = std::rand() % 2 + 1;
-    const int next = std::rand();
-    std::srand(99);
+    gameRandom::srand(99);
+    const int expectedType = gameRandom::rand() % 2 + 1;
+    const int next = gameRandom::rand();
+    gameRandom::srand(99);
     item it;
     it.launch(-40, 300, 3, 0);
-    EXPECT_EQ(std::rand(), next);  // exactly one draw
+    EXPECT_EQ(gameRandom::rand(), next);  // exactly one draw
     EXPECT_TRUE(it.isAlive());
     EXPECT_EQ(it.getType(), expectedType);
 
@@ -84,7 +85,7 @@ TEST_F(itemTest, fliesForTwoHundredSixtyUpdatesAndStopsOnTheNext) {
 
 TEST_F(itemTest, everyLaunchPlacesItAfreshAndDrawsANewType) {
     item it;
-    std::srand(5);
+    gameRandom::srand(5);
     int types[2] = {0, 0};
     for (int i = 0; i < 40; ++i) {  // launches without any pickup in between
         it.launch(100, 200 + i, 3, 90);

@@ -1,5 +1,6 @@
 // The crowd figures: the random cycle length, the hop over the last 30 frames of each cycle and
 // where the figure is drawn.
+#include "app/gameRandom.h"
 #include "scenes/crowdChar.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::vector<int> hopsOverTwoCycles(crowdChar& figure) {
 }
 
 TEST(crowdCharTest, everyPeriodHopsOnceOverItsLastThirtyFramesPeakingAtTenHalfway) {
-    std::srand(12345);
+    gameRandom::srand(12345);
     std::set<int> periods;
     for (int figureNo = 0; figureNo < 300; ++figureNo) {
         crowdChar figure;
@@ -56,7 +57,7 @@ TEST(crowdCharTest, everyPeriodHopsOnceOverItsLastThirtyFramesPeakingAtTenHalfwa
 
 TEST(crowdCharTest, drawsTheCrowdPictureLiftedByTheHop) {
     headless::reset();
-    std::srand(12345);
+    gameRandom::srand(12345);
     crowdImage = 42;
     crowdChar figure;
     figure.init(321, 540);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
 #include "scenes/scenes.h"
 #include "tests/scenes/gameLogReader.h"
 #include "tests/scenes/gameSceneFiles.h"
@@ -37,7 +38,7 @@ class gamePlayTest : public testing_support::gameTest {
     void startGame(unsigned seed) {
         headless::reset();
         loadShared();
-        std::srand(seed);
+        gameRandom::srand(seed);
         sceneNo = sceneGame;
         score = 0;
     }
@@ -45,8 +46,8 @@ class gamePlayTest : public testing_support::gameTest {
     // A seed whose first cue, the scene's first rand draw, is 0: light shots on red targets.
     static unsigned seedWithFirstCueZero() {
         for (unsigned seed = 1;; ++seed) {
-            std::srand(seed);
-            if (std::rand() % 6 == 0) {
+            gameRandom::srand(seed);
+            if (gameRandom::rand() % 6 == 0) {
                 return seed;
             }
         }

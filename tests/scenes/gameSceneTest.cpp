@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
 #include "scenes/scenes.h"
 #include "tests/scenes/gameLogReader.h"
 #include "tests/scenes/gameSceneFiles.h"
@@ -147,12 +148,13 @@ TEST_F(gameSceneTest, aQuietGameRunsItsPhasesByTheTimerAndReleasesEverything) {
 // Where each slot's first target is drawn in the first frame: the draws of set-up replayed (the
 // cue, then per slot the speed and the free coordinate) and one step of flight.
 std::vector<std::pair<int, int>> firstPositions(unsigned seed) {
-    std::srand(seed);
-    std::rand();
+    gameRandom::srand(seed);
+    gameRandom::rand();
     std::vector<std::pair<int, int>> expected;
     for (int j = 0; j < 12; ++j) {
-        const int speed = std::rand() % 3 + 2;
-        const int free = j % 2 == 0 ? std::rand() % 400 + 160 : std::rand() % 720 + 40;
+        const int speed = gameRandom::rand() % 3 + 2;
+        const int free =
+            j % 2 == 0 ? gameRandom::rand() % 400 + 160 : gameRandom::rand() % 720 + 40;
         const std::pair<int, int> at[4] = {
             {-40 + speed, free}, {free, 640 - speed}, {720 - speed, free}, {free, 80 + speed}};
         expected.push_back(at[j % 4]);
@@ -164,7 +166,7 @@ class gameFirstFrameTest : public gameSceneTest {
   protected:
     // The calls of the scene's first frame, the game seeded with `seed`.
     std::vector<call> firstFrame(unsigned seed) {
-        std::srand(seed);
+        gameRandom::srand(seed);
         std::vector<call> first;
         play([](int f) { return headless::input{.escape = f == 1}; },
              [&](int f, const std::vector<call>& calls) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
 #include "scenes/que.h"
 #include "tests/support/callLog.h"
 #include "tests/support/gameFixture.h"
@@ -43,11 +44,11 @@ class queTest : public testing_support::gameTest {
 };
 
 TEST_F(queTest, cueHoldsForSixHundredUpdatesAndChangesOnTheNext) {
-    std::srand(3);
-    const int first = std::rand() % 6;
-    const int second = std::rand() % 6;
-    const int third = std::rand() % 6;
-    std::srand(3);
+    gameRandom::srand(3);
+    const int first = gameRandom::rand() % 6;
+    const int second = gameRandom::rand() % 6;
+    const int third = gameRandom::rand() % 6;
+    gameRandom::srand(3);
     que q(340, 60);
     for (int i = 0; i < 600; ++i) {
         ASSERT_EQ(q.getCue(), first) << "after " << i << " updates";

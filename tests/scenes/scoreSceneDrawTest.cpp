@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/gameRandom.h"
 #include "tests/scenes/scoreSceneFixture.h"
 #include "tests/support/midiWriter.h"
 
@@ -42,13 +43,13 @@ TEST_F(scoreSceneTest, drawsEachDigitInItsColumnAndThePlacesFontSize) {
 }
 
 TEST_F(scoreSceneTest, crowdStandsInItsRowsAtItsDrawnPlacesAndHopsAtMostTenPixels) {
-    std::srand(777);
+    gameRandom::srand(777);
     std::vector<int> expectedX;
     for (int i = 0; i < 30; ++i) {
-        expectedX.push_back(std::rand() % 700 + 50);
-        std::rand();  // the figure's period
+        expectedX.push_back(gameRandom::rand() % 700 + 50);
+        gameRandom::rand();  // the figure's period
     }
-    std::srand(777);
+    gameRandom::srand(777);
     std::vector<std::vector<std::pair<int, int>>> drawn;  // per frame, per figure
     headless::setFrameHook([&](int, const std::vector<headless::call>& calls) {
         drawn.emplace_back();

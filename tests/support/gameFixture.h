@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/common.h"
+#include "app/gameRandom.h"
 #include "platform/headless/headless.h"
 #include "tests/support/scratchDir.h"
 
@@ -19,7 +20,7 @@ class gameTest : public ::testing::Test {
 
     void SetUp() override {
         headless::reset();
-        std::srand(12345);
+        gameRandom::srand(12345);
         sceneNo = sceneTitle;
         score = 0;
         frameStartTime = 0;
