@@ -12,7 +12,8 @@ inDisplay() {
     expectCleanEnd "Escape in the score scene"
     [ "$(fileBytes HiScore.dat)" = "${defaultTable[*]}" ] ||
         fail "HiScore.dat holds '$(fileBytes HiScore.dat)', not the default table"
-    [ "$(ls)" = "$(printf '%s\n' HiScore.dat pic sound)" ] ||
+    # The lock file beside the table is how games that share it take turns saving.
+    [ "$(ls)" = "$(printf '%s\n' HiScore.dat HiScore.dat.lock pic sound)" ] ||
         fail "the working folder holds more than it should: $(ls | tr '\n' ' ')"
 }
 

@@ -67,9 +67,15 @@ int main(int argc, char** argv) {
         return status;
     }
     settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
-    // No table: every round starts from the default one and leaves no file behind, so a seed
-    // always makes the same recording.
-    setHiScorePath("");
+    // A table of its own in a fresh folder, removed at the end: every round starts from the
+    // default table and leaves no file behind, so a seed always makes the same recording.
+    char folder[] = "/tmp/zuvelo-bot-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "bot_recorder: cannot make a folder for the table: %s\n",
+                     std::strerror(errno));
+        return statusBadRecording;
+    }
+    setHiScorePath(std::string(folder) + "/HiScore.dat");
     headless::reset();
     round_player::roundPlayer player;
     headless::setScript([&player](int frame) {
@@ -77,6 +83,7 @@ int main(int argc, char** argv) {
     });
     const int status = runGame(seed);
     journal::stop();
+    std::filesystem::remove_all(folder, ignored);
     if (headless::frameNumber() >= mostFrames) {
         std::fprintf(stderr, "bot_recorder: the round did not end within %d frames\n", mostFrames);
         return 1;

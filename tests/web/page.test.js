@@ -321,10 +321,9 @@ describe('the page', () => {
             await context.close();
         });
 
-    // Its state checks hold only once the page draws the same random numbers as the desktop.
-    test(
-        'the round played in the page replays natively, every check matching',
-        {todo: 'the page\'s C library has a generator of its own until the game has one'}, () => {
+    // The page draws the same random numbers and trigonometry as the desktop, so its state checks
+    // hold in the native replay.
+    test('the round played in the page replays natively, every check matching', () => {
             assert.ok(roundRecording, 'the round left no recording');
             const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-'));
             const file = path.join(folder, 'round.zrec');
