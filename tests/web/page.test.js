@@ -209,6 +209,7 @@ describe('the page', () => {
                  }
              });
              await page.setViewport({width: 800, height: 600});
+             await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
              await page.goto(server.url);
              await waitForState(
                  page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');

@@ -257,6 +257,8 @@ describe('the page\'s mute', () => {
         assert.ok(heard > 0.01, 'the music is never heard');
         await page.keyboard.press('m');
         assert.equal((await pageState(page)).muted, true);
+        // The meter holds the last 2048 samples (46 ms), some of them from before the press.
+        await sleep(300);
         assert.equal(await loudestOver(page, 1500), 0, 'a sample came through while muted');
         await page.reload();
         await waitForState(page, (s) => s.running && s.frames > 5, 'the title again');

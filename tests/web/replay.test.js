@@ -45,6 +45,8 @@ async function openPage(query = fastest, prepare = async () => {}) {
     const errors = [];
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     page.on('pageerror', (e) => errors.push(e.message));
+    // The how-to card of a first visit would take the first press; it has tests of its own.
+    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
     await prepare(page);
     await page.goto(server.url + query);
     return {context, page, errors};

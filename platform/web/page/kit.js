@@ -38,8 +38,11 @@ function makeKit(page, onEnded) {
 
         now() { return page.now(); },
         sleepUntil(ms) {
-            return unlessEnded(new Promise((resolve) => pacer.sleepUntil(ms, () => {
-                handedBackAt = performance.now();
+            // A sleep that only spun gave the browser nothing: the next yield stays due, or a
+            // fast clock with short frames would never let the page answer.
+            return unlessEnded(new Promise((resolve) => pacer.sleepUntil(ms, (yielded) => {
+                if (yielded)
+                    handedBackAt = performance.now();
                 page.waitEnded();
                 resolve();
             })));

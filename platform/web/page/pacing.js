@@ -15,11 +15,12 @@ const wakeMargin = {
 };
 
 // now() reads the clock the deadlines are given in, which runs `scale` times faster than real
-// time; sleepUntil(ms, done) calls done at or after now() reads ms, never before.
+// time; sleepUntil(ms, done) calls done at or after now() reads ms, never before, with true when
+// the browser had the thread meanwhile (a short sleep only spins).
 function makePacer(now, scale) {
     let margin = wakeMargin.first;
 
-    function sleepUntil(ms, done) {
+    function sleepUntil(ms, done, yielded = false) {
         const sleep = Math.floor((ms - now()) / scale - margin);
         if (sleep >= 1) {
             const due = performance.now() + sleep;
@@ -30,14 +31,14 @@ function makePacer(now, scale) {
                         late * wakeMargin.headroom, margin * wakeMargin.narrowing,
                         wakeMargin.least),
                     wakeMargin.most);
-                sleepUntil(ms, done);
+                sleepUntil(ms, done, true);
             }, sleep);
             return;
         }
         while (now() < ms) {
             // spin
         }
-        done();
+        done(yielded);
     }
     return {sleepUntil};
 }
