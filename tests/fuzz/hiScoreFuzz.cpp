@@ -12,6 +12,11 @@
 
 #include "scenes/hiScore.h"
 
+// The journal names the kit in the recordings it makes; no kit is linked here.
+const char* KitName() {
+    return "fuzz";
+}
+
 namespace {
 
 // A private working folder for the whole run, so the fuzzer never touches a real table. The
