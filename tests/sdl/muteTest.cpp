@@ -6,10 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdlAudio.h"
@@ -68,16 +66,9 @@ class muteTest : public ::testing::Test {
         }
         EXPECT_EQ(SoundIsPlaying(tone), 0);
         PlatformEnd();
-        std::ifstream in(output, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_GT(bytes.size(), 44100u * 4 * toneMs / 1000);
-        int loudest = 0;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const auto sample = static_cast<std::int16_t>(
-                static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-        }
-        return loudest;
+        const auto mixed = testing_support::readMixedOutput(output);
+        EXPECT_GT(mixed.bytes, 44100u * 4 * toneMs / 1000);
+        return mixed.loudest;
     }
 
     std::string settingsText() const {

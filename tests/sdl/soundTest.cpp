@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,16 +60,9 @@ class diskAudioTest : public ::testing::Test {
             EXPECT_EQ(SoundIsPlaying(tone), 0);
         }
         PlatformEnd();
-        std::ifstream in(output, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_GT(bytes.size(), 44100u * 4 * toneMs / 1000);
-        int loudest = 0;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const auto sample = static_cast<std::int16_t>(
-                static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-        }
-        return loudest;
+        const auto mixed = testing_support::readMixedOutput(output);
+        EXPECT_GT(mixed.bytes, 44100u * 4 * toneMs / 1000);
+        return mixed.loudest;
     }
 
     testing_support::scratchDir dir;

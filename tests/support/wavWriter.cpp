@@ -1,9 +1,12 @@
 // WAV fixtures: a plain sine tone in a minimal RIFF file.
 #include "tests/support/wavWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace testing_support {
@@ -45,6 +48,19 @@ bool writeToneWav(const std::string& path, int lengthMs, int frequencyHz) {
     put32(out, dataBytes);
     out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
     return static_cast<bool>(out);
+}
+
+mixedOutput readMixedOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    mixedOutput out;
+    out.bytes = bytes.size();
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                      static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        out.loudest = std::max(out.loudest, std::abs(static_cast<int>(sample)));
+    }
+    return out;
 }
 
 }  // namespace testing_support
