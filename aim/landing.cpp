@@ -22,16 +22,25 @@ int aim::cueCode(int cue) const {
 }
 
 void aim::landOnTargets(target* const* targets, int count, int cue) {
+    // Only shots of landAge can land, seldom more than a few: found once, not for every target.
+    std::array<bullet*, ringSize> landing;
+    int landingCount = 0;
+    for (bullet& b : bullets) {
+        if (b.isAlive() && b.getAge() == landAge) {
+            landing[landingCount++] = &b;
+        }
+    }
     const int code = cueCode(cue);
-    for (int t = 0; t < count; ++t) {
+    for (int t = 0; t < count && landingCount > 0; ++t) {
         target& tg = *targets[t];
         if (tg.isHit()) {
             continue;
         }
         // Slot order, not drawing order: the lower slot wins when two shots land together.
-        for (bullet& b : bullets) {
-            if (!b.isAlive() || b.getAge() != landAge) {
-                continue;
+        for (int i = 0; i < landingCount; ++i) {
+            bullet& b = *landing[i];
+            if (!b.isAlive()) {
+                continue;  // landed on a target before this one
             }
             if (b.getShade() * 10 + tg.getColorType() != code) {
                 continue;  // the wrong shade or colour is not even tested: the mark stays

@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
     // are only measured, not decoded, and no call is logged: checking a round is then mostly the
     // game's own logic.
     headless::setCheckingOnly(true);
-    settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
+    settleStartFolders(chooseStartFolders(readPlaceInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
     return runGame();
 }

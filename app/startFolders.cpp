@@ -2,7 +2,6 @@
 // every case can be tried; reading the inputs and acting on the choice are kept apart from it.
 #include "app/startFolders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,15 +60,6 @@ std::optional<std::string> environment(const char* name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// HOME, or the password database's home when HOME is not set.
-std::optional<std::string> homeFolder() {
-    if (auto home = environment("HOME")) {
-        return home;
-    }
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? std::optional<std::string>(entry->pw_dir) : std::nullopt;
-}
-
 std::string canonical(const std::string& path) {
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(path, error);
@@ -122,7 +112,7 @@ bool holdsGameFiles(const std::string& folder) {
            fs::is_directory(fs::path(folder) / "sound", error);
 }
 
-startInputs readStartInputs(const std::string& sourceFolder, const std::string& buildFolder) {
+startInputs readPlaceInputs(const std::string& sourceFolder, const std::string& buildFolder) {
     startInputs in;
     std::error_code error;
     in.workingFolder = fs::current_path(error).string();
@@ -131,7 +121,6 @@ startInputs readStartInputs(const std::string& sourceFolder, const std::string& 
     in.buildFolder = buildFolder.empty() ? "" : canonical(buildFolder);
     in.sourceFolder = sourceFolder.empty() ? "" : canonical(sourceFolder);
     in.xdgDataHome = environment("XDG_DATA_HOME");
-    in.home = homeFolder();
     in.holdsGameFiles = holdsGameFiles;
     return in;
 }

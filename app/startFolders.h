@@ -32,6 +32,9 @@ startFolders chooseStartFolders(const startInputs& in);
 
 // The inputs of this process: its working folder, /proc/self/exe, HOME and XDG_DATA_HOME.
 startInputs readStartInputs(const std::string& sourceFolder, const std::string& buildFolder);
+// The same but the player's home, for a program that keeps no table (zuvelo-replay): the home
+// may come from the password database, which a program linked whole cannot read.
+startInputs readPlaceInputs(const std::string& sourceFolder, const std::string& buildFolder);
 
 // The kit's settings file (the mute) in the table's folder; empty when there is no table.
 constexpr const char* kitSettingsFile = "Settings.txt";

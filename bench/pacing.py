@@ -2,12 +2,14 @@
 """The real game and the floors, one after the other in the same X display, watched by the
 present probe: frame periods, CPU per second, start-up, peak memory, mouse-to-present latency,
 how late sleeps wake and the longest frames around scene changes and music starts. Then each
-renderer at 800 x 600 and full screen, beside the plain floor drawn the same way. Run inside a
-1920 x 1080 display (bench/run does it under Xvfb).
+renderer at 800 x 600 and full screen, beside the plain floor drawn the same way, and the game
+at its busiest beside `stress-ng --cpu 2`. Run inside a 1920 x 1080 display (bench/run does it
+under Xvfb).
 Usage: pacing.py <zuvelo> <floorProgram> <probe.so> <source dir> <out dir>
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -170,9 +172,9 @@ def run_game(work):
     return finish_game(proc, out, exec_ms, cpu=cpu, steady=steady, title_cpu=title_cpu)
 
 
-def run_game_busy(work, driver, full):
+def run_game_busy(work, driver, full, tag=""):
     """The title, then the game at its busiest, with the given renderer and window size."""
-    out = os.path.join(work, f"game-{driver}-{full}.probe")
+    out = os.path.join(work, f"game-{driver}-{full}{tag}.probe")
     proc, window, place, title_cpu, exec_ms = start_game(work, out, driver, full)
     click(window, place, START_AT)
     wiggle = mover(window, COUNT_DOWN_SECONDS + BUSY_SECONDS + 1, place, fire=True)
@@ -181,6 +183,20 @@ def run_game_busy(work, driver, full):
     wiggle.stop()
     xdotool("key", "--window", window, "Escape")
     return finish_game(proc, out, exec_ms, cpu=cpu, steady=steady, title_cpu=title_cpu)
+
+
+def run_game_stressed(work):
+    """The title and the game at its busiest while `stress-ng --cpu 2` keeps both cores busy:
+    how long the mouse takes to reach the screen when the game must wait for a core."""
+    if not shutil.which("stress-ng"):
+        return None
+    stress = subprocess.Popen(["stress-ng", "--cpu", "2", "--quiet"])
+    try:
+        time.sleep(1)
+        return run_game_busy(work, "software", False, "-stressed")
+    finally:
+        stress.terminate()
+        stress.wait()
 
 
 def main():
@@ -201,6 +217,7 @@ def main():
                 run_game_busy(work, driver, full)
             results["renderers"].append({"driver": driver, "full": full, "plain": floor,
                                          "game": game})
+        results["stressed"] = run_game_stressed(work)
     with open(os.path.join(out_dir, "pacing.json"), "w") as out:
         json.dump(results, out)
 

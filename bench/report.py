@@ -91,7 +91,7 @@ def ms(v):
     return f"{v:.3f}"
 
 
-def pacing_table(floor, plain, game):
+def pacing_table(floor, plain, game, stressed=None):
     fp, pp, gp = (periods(r["presents"], r["steady"]) for r in (floor, plain, game))
     with open(os.path.join(out_dir, "periods.txt"), "w") as f:
         for name, values in (("floor", pp), ("game", gp)):
@@ -124,7 +124,11 @@ def pacing_table(floor, plain, game):
          "<= 40")
     lat = latencies(game["presents"], game["mouse"])
     line("mouse read to present p50 (ms)", "-", "-", ms(percentile(lat, .5)), "<= 2")
-    line("mouse read to present p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 4")
+    line("mouse read to present p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 1.5")
+    if stressed:
+        lat = latencies(stressed["presents"], stressed["mouse"])
+        line("... beside stress-ng --cpu 2, p50 (ms)", "-", "-", ms(percentile(lat, .5)))
+        line("... beside stress-ng --cpu 2, p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 4")
     changes = scene_changes(game["pictures"])[1:]  # the first burst is start-up
     line("longest frame inside a scene, whole loop (ms)", "-", "-",
          ms(max(inside_scenes(game["presents"], changes))), "<= 20")
@@ -157,7 +161,7 @@ def renderer_table(renderers):
 
 def main():
     data = json.load(open(os.path.join(out_dir, "pacing.json")))
-    pacing_table(data["floor"], data["plain"], data["game"])
+    pacing_table(data["floor"], data["plain"], data["game"], data.get("stressed"))
     print()
     renderer_table(data["renderers"])
     print()

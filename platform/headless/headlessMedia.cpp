@@ -1,9 +1,13 @@
 // The test kit's pictures, drawing, text, sounds and music: handles are counted and every call
 // is logged, and pictures and WAV files are really read so that sizes and lengths are true.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/common/loadFailures.h"
@@ -23,19 +27,25 @@ double num(int v) {
 }
 
 // A WAV file's chunk headers lie within its first bytes; the sound data after them is not read.
-constexpr std::streamoff wavHeadBytes = 64 * 1024;
+// Nearly every file's lie within the first few hundred: the whole head is read only when not.
+constexpr std::size_t wavHeadBytes = 64 * 1024;
+constexpr std::size_t wavFirstBytes = 4 * 1024;
 
-// The first wavHeadBytes of a file, and its whole size.
-std::vector<char> readHead(const char* path, std::streamoff& fileSize) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+// The first `limit` bytes of a file, and its whole size.
+std::vector<char> readHead(const char* path, std::size_t limit, std::uint64_t& fileSize) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return {};
     }
-    fileSize = std::max<std::streamoff>(in.tellg(), 0);
-    std::vector<char> bytes(static_cast<std::size_t>(std::min(fileSize, wavHeadBytes)));
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    struct stat info {};
+    std::vector<char> bytes;
+    if (::fstat(fd, &info) == 0) {
+        fileSize = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, limit)));
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
     return bytes;
 }
 
@@ -44,10 +54,9 @@ std::uint32_t readLe32(const char* p) {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
-// Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one the real kit would take.
-int wavLengthMs(const char* path) {
-    std::streamoff fileSize = 0;
-    const std::vector<char> bytes = readHead(path, fileSize);
+// Length in milliseconds of the RIFF/WAVE file whose head is `bytes`, or -1 when the head holds
+// no playable sound data. A head cut short can only miss a length, never give another one.
+int wavLengthIn(const std::vector<char>& bytes, std::uint64_t fileSize) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return -1;
@@ -60,11 +69,23 @@ int wavLengthMs(const char* path) {
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= bytes.size()) {
             byteRate = readLe32(chunk + 16);
         } else if (std::memcmp(chunk, "data", 4) == 0 && byteRate > 0) {
-            const std::uint64_t available =
-                std::min<std::uint64_t>(size, static_cast<std::uint64_t>(fileSize) - pos - 8);
+            const std::uint64_t available = std::min<std::uint64_t>(size, fileSize - pos - 8);
             return static_cast<int>(available * 1000 / byteRate);
         }
         pos += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one the real kit would take.
+int wavLengthMs(const char* path) {
+    for (const std::size_t limit : {wavFirstBytes, wavHeadBytes}) {
+        std::uint64_t fileSize = 0;
+        const std::vector<char> bytes = readHead(path, limit, fileSize);
+        const int length = wavLengthIn(bytes, fileSize);
+        if (length >= 0 || bytes.size() < limit) {
+            return length;
+        }
     }
     return -1;
 }
@@ -88,6 +109,12 @@ bool measurePicture(const char* file, int& width, int& height, std::string& why)
     width = picture.width;
     height = picture.height;
     return true;
+}
+
+// While only checking a recording nothing is logged, and the drawing calls, most of the kit's
+// calls, skip even building their records.
+bool checking() {
+    return kitState().checkingOnly;
 }
 
 headless::detail::soundEntry* findSound(int sound) {
@@ -196,33 +223,43 @@ int ClearFrame() {
 }
 
 int DrawRectangle(int x1, int y1, int x2, int y2, Color color, int fill) {
-    log("DrawRectangle", {num(x1), num(y1), num(x2), num(y2), double(color), num(fill)});
+    if (!checking()) {
+        log("DrawRectangle", {num(x1), num(y1), num(x2), num(y2), double(color), num(fill)});
+    }
     return 0;
 }
 
 int DrawDisc(int x, int y, int r, Color color, int fill) {
-    log("DrawDisc", {num(x), num(y), num(r), double(color), num(fill)});
+    if (!checking()) {
+        log("DrawDisc", {num(x), num(y), num(r), double(color), num(fill)});
+    }
     return 0;
 }
 
 int DrawTri(int x1, int y1, int x2, int y2, int x3, int y3, Color color, int fill) {
-    log("DrawTri",
-        {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), double(color), num(fill)});
+    if (!checking()) {
+        log("DrawTri",
+            {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), double(color), num(fill)});
+    }
     return 0;
 }
 
 int DrawImageCentered(int x, int y, double scale, double angle, int image, int trans, int flip) {
-    log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
-        imageName(image));
+    if (!checking()) {
+        log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
+            imageName(image));
+    }
     return kitState().images.find(image) ? 0 : -1;
 }
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
                          int trans) {
-    log("DrawImageFourCorners",
-        {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
-         num(trans)},
-        imageName(image));
+    if (!checking()) {
+        log("DrawImageFourCorners",
+            {num(x1), num(y1), num(x2), num(y2), num(x3), num(y3), num(x4), num(y4), num(image),
+             num(trans)},
+            imageName(image));
+    }
     return kitState().images.find(image) ? 0 : -1;
 }
 
@@ -242,8 +279,11 @@ int ReleaseFont(int font) {
 
 int DrawTextFont(int x, int y, const char* text, Color color, int font, Color edgeColor,
                  int vertical) {
-    log("DrawText", {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
-        text ? text : "");
+    if (!checking()) {
+        log("DrawText",
+            {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
+            text ? text : "");
+    }
     return kitState().fonts.find(font) && text != nullptr ? 0 : -1;
 }
 

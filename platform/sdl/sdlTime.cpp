@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdlState.h"
+#include "platform/sdl/threadPriority.h"
 #include "platform/sdl/wakeMargin.h"
 
 namespace {
@@ -74,7 +75,9 @@ int TickMs() {
 // before the end, a last pass over the events, and a spin over what is left.
 int WaitMs(int ms) {
     static const bool slackSet = leastTimerSlack();
+    static const int nice = sdlkit::raiseThreadPriority();
     (void)slackSet;
+    (void)nice;
     if (ms <= 0) {
         return 0;
     }

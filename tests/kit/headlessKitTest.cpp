@@ -1,6 +1,10 @@
 // The test kit itself: the other tests trust its pictures, sounds, fonts, clock and script.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
+
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/pngWriter.h"
@@ -54,6 +58,66 @@ TEST_F(headlessKitTest, soundsPlayForTheirLengthOnTheVirtualClock) {
     HaltSound(sound);
     EXPECT_EQ(SoundIsPlaying(sound), 0);
     EXPECT_EQ(LoadSoundFile("missing.wav", 3, -1), -1);
+}
+
+// A WAV file of lengthMs of 16-bit mono silence at 44.1 kHz, its sound data behind a chunk of
+// padBytes that the kit must step over.
+void writePaddedWav(const std::string& path, std::uint32_t padBytes, int lengthMs) {
+    const std::uint32_t byteRate = 44100 * 2;
+    const std::uint32_t dataBytes = byteRate * static_cast<std::uint32_t>(lengthMs) / 1000;
+    std::string bytes;
+    auto text = [&](const char* four) { bytes.append(four, 4); };
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) {
+            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    text("RIFF");
+    le(4 + 8 + padBytes + (padBytes & 1) + 8 + 16 + 8 + dataBytes, 4);
+    text("WAVE");
+    text("LIST");
+    le(padBytes, 4);
+    bytes.append(padBytes + (padBytes & 1), '\0');
+    text("fmt ");
+    le(16, 4);
+    le(1, 2);  // PCM
+    le(1, 2);  // mono
+    le(44100, 4);
+    le(byteRate, 4);
+    le(2, 2);
+    le(16, 2);
+    text("data");
+    le(dataBytes, 4);
+    bytes.append(dataBytes, '\0');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(headlessKitTest, soundLengthsAreFoundWhereverTheHeadersLieWithinTheHead) {
+    struct wavCase {
+        std::uint32_t padBytes;
+        bool loads;
+    };
+    // Headers at the start, across the first read's end, past it, and past the head read at all.
+    const wavCase cases[] = {{0, true}, {4063, true}, {4071, true}, {10001, true}, {70000, false}};
+    for (const wavCase& c : cases) {
+        SCOPED_TRACE(c.padBytes);
+        writePaddedWav("p.wav", c.padBytes, 250);
+        for (const bool checkingOnly : {false, true}) {
+            headless::reset();
+            headless::setCheckingOnly(checkingOnly);
+            const int sound = LoadSoundFile("p.wav", 1, -1);
+            if (!c.loads) {
+                EXPECT_EQ(sound, -1);
+                continue;
+            }
+            ASSERT_NE(sound, -1);
+            StartSound(sound, 1, 1);
+            headless::advanceClock(249);
+            EXPECT_EQ(SoundIsPlaying(sound), 1);
+            headless::advanceClock(1);
+            EXPECT_EQ(SoundIsPlaying(sound), 0);
+        }
+    }
 }
 
 TEST_F(headlessKitTest, musicEndsAfterItsLengthAndBadFilesDoNotPlay) {
