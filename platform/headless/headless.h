@@ -53,7 +53,8 @@ const std::vector<call>& lastFrameCalls();
 long long clockMs();
 void advanceClock(long long ms);
 void setClock(long long ms);
-// Every WaitMs call so far, in order: the tests read the waits of syncFrame here.
+// The WaitMs calls since the last frame ended (PumpWindowMessages), in order: the tests read the
+// waits of syncFrame here. Like the call log, only the current frame's are kept.
 const std::vector<int>& waits();
 
 // Makes the next PlatformInit fail.

@@ -155,6 +155,7 @@ int PumpWindowMessages() {
     }
     s.previousCalls = std::move(s.calls);
     s.calls.clear();
+    s.waits.clear();  // kept a frame at a time, as the log is: a long replay holds no past
     ++s.frame;
     s.inputTaken = false;
     s.pausedThisFrame = false;

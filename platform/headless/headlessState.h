@@ -43,7 +43,7 @@ struct state {
     std::function<void(int, const std::vector<call>&)> frameHook;
     std::vector<call> calls;
     std::vector<call> previousCalls;
-    std::vector<int> waits;
+    std::vector<int> waits;  // the current frame's
 
     kit::handleTable<imageEntry> images;
     kit::handleTable<soundEntry> sounds;
