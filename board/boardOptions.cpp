@@ -72,7 +72,7 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 1000000, o.recordingsPerMinute);
          }},
-        {"--page", "DIR", "serve the files of DIR at /, beside the API",
+        {"--page", "DIR", "serve the page of DIR at /play/ (build/web when there)",
          [](boardOptions& o, const std::string& v) {
              o.page = v;
              return true;
