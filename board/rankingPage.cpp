@@ -21,12 +21,13 @@ constexpr const char* pageHead = R"(<!DOCTYPE html>
   h1 { font-size: 1.4em; margin: 0.2em 0 0.4em; }
   .play { display: inline-block; margin-bottom: 0.8em; padding: 0.4em 1em; background: #00c;
           color: #fff; text-decoration: none; border-radius: 4px; }
-  table { width: 100%; border-collapse: collapse; table-layout: fixed; }
+  table { width: 100%; border-collapse: collapse; }
   th, td { padding: 0.35em 0.3em; border-bottom: 1px solid #ddd; text-align: left; }
   th { font-size: 0.85em; color: #555; }
-  .rank { width: 2.6em; } .score { width: 3.6em; text-align: right; }
-  .when { width: 5.8em; } .watch { width: 3.6em; }
-  td.name { overflow-wrap: anywhere; }
+  .rank, .score, .when, .watch { white-space: nowrap; width: 1%; }
+  .score { text-align: right; } td.when { padding-left: 0.6em; }
+  td.name { overflow-wrap: anywhere; word-break: break-word; }
+  @media (max-width: 30em) { body { padding: 0.5em 0.4em; } th, td { padding: 0.3em 0.15em; } }
   a:focus-visible { outline: 3px solid #f80; outline-offset: 2px; }
   .empty { color: #555; }
 </style>

@@ -52,7 +52,8 @@ bool splitListen(const std::string& listen, std::string& host, int& port) {
 void serveRanking(httplib::Server& server, boardStore& store) {
     server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
         res.set_content(rankingPage(store.top(rankingLength)), "text/html; charset=utf-8");
-        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+        res.set_header("Content-Security-Policy",
+                       "default-src 'none'; style-src 'unsafe-inline'; img-src data:");
     });
 }
 

@@ -315,10 +315,15 @@ describe('the page with the world board', () => {
                          .filter((e) => e.getBoundingClientRect().right > innerWidth + 0.5 ||
                                      e.getBoundingClientRect().left < -0.5)
                          .map((e) => e.outerHTML.slice(0, 60)),
+            // A cell whose text runs over into its neighbour's.
+            overrun: [...document.querySelectorAll('td')]
+                         .filter((td) => td.scrollWidth > td.clientWidth)
+                         .map((td) => td.textContent),
             fontSize: parseFloat(getComputedStyle(document.querySelector('td.name')).fontSize),
         }));
         assert.equal(layout.scrollWidth, phone.width);
         assert.deepEqual(layout.outside, []);
+        assert.deepEqual(layout.overrun, []);
         assert.ok(layout.fontSize >= 14, `the names are set at ${layout.fontSize} px`);
         assert.equal(PNG.sync.read(fs.readFileSync(shot)).width, phone.width);
         await context.close();
