@@ -82,8 +82,8 @@ bool checkCombination(const commandLine& line, std::string& error) {
         error =
             "a board game is recorded by the game itself: --board goes without --record "
             "and --replay";
-    } else if (board && !validPlayerName(line.playerName, error)) {
-        error = "--name: " + error;
+    } else if (board && !playerNameProblem(line.playerName).empty()) {
+        error = "--name: " + playerNameProblem(line.playerName);
     } else {
         return true;
     }
