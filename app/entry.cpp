@@ -15,7 +15,7 @@ int runGame() {
     return runGame(static_cast<unsigned>(std::time(nullptr)));
 }
 
-int runGame(unsigned freshSeed, const std::function<void()>& afterGame) {
+int runGame(unsigned freshSeed, const std::function<void()>& afterGame, bool oneRound) {
     gameRandom::srand(journal::seed(freshSeed));
     sceneNo = sceneTitle;
 
@@ -37,6 +37,9 @@ int runGame(unsigned freshSeed, const std::function<void()>& afterGame) {
             if (afterGame) {
                 afterGame();
             }
+        }
+        if (oneRound && ran == sceneScore && sceneNo == sceneTitle) {
+            sceneNo = sceneQuit;
         }
     }
 

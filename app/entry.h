@@ -6,5 +6,8 @@
 // Runs the whole program; its result is the exit status (0, or -1 when the kit cannot start).
 int runGame();
 // The same with a seed of the caller's choosing for rand, where runGame takes the time;
-// afterGame, when given, is called each time a game has run out its time.
-int runGame(unsigned freshSeed, const std::function<void()>& afterGame = nullptr);
+// afterGame, when given, is called each time a game has run out its time. With oneRound the
+// program ends when the player leaves the first game's results, instead of going back to the
+// title.
+int runGame(unsigned freshSeed, const std::function<void()>& afterGame = nullptr,
+            bool oneRound = false);

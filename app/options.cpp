@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/optionTable.h"
 #include "app/playerName.h"
 
 #ifndef ZUVELO_VERSION
@@ -24,48 +25,15 @@ std::string absoluteFile(const char* value) {
     return path.empty() ? std::string() : std::filesystem::absolute(path, ignored).string();
 }
 
-const optionEntry* findOption(const std::vector<optionEntry>& options, const std::string& name) {
-    for (const optionEntry& option : options) {
-        if (name == option.name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 // Reads the option at args[at], with its value when it takes one; advances at past both.
 bool takeOption(const std::vector<optionEntry>& options, const std::vector<std::string>& args,
                 std::size_t& at, commandLine& line, std::string& error) {
-    const std::string& arg = args[at++];
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const optionEntry* option = arg.starts_with("--") ? findOption(options, name) : nullptr;
-    if (!option) {
-        error = "unknown option '" + arg + "'";
-        return false;
-    }
-    if (!option->valueName) {
-        if (equals != std::string::npos) {
-            error = "option " + name + " takes no value";
-            return false;
-        }
-        option->apply(line, nullptr);
-        return true;
-    }
     std::string value;
-    if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-    } else if (at < args.size()) {
-        value = args[at++];
+    const optionEntry* option = readOption(options, args, at, value, error);
+    if (option) {
+        option->apply(line, option->valueName ? value.c_str() : nullptr);
     }
-    // An empty name (an unset shell variable) would quietly mean "no file": a live game that
-    // writes the table where a replay was asked for.
-    if (value.empty()) {
-        error = "option " + name + " needs a value (" + option->valueName + ")";
-        return false;
-    }
-    option->apply(line, value.c_str());
-    return true;
+    return option != nullptr;
 }
 
 // The choices that only make sense together, checked once every option is read.
@@ -82,8 +50,8 @@ bool checkCombination(const commandLine& line, std::string& error) {
         error =
             "a board game is recorded by the game itself: --board goes without --record "
             "and --replay";
-    } else if (board && !validPlayerName(line.playerName, error)) {
-        error = "--name: " + error;
+    } else if (board && !playerNameProblem(line.playerName).empty()) {
+        error = "--name: " + playerNameProblem(line.playerName);
     } else {
         return true;
     }

@@ -1,5 +1,6 @@
-// The board's name rule over UTF-8: decoded here, since a name is counted in characters and a
-// byte that does not decode would reach the board as something else.
+// The board's name rule over UTF-8, for the board and the game alike: decoded here, since a name
+// is counted in characters and a byte that does not decode would reach the board as something
+// else.
 #include "app/playerName.h"
 
 #include <array>
@@ -15,16 +16,15 @@ struct codeRange {
     char32_t last;
 };
 
-// Controls, formats (invisible: they reorder or hide what the table shows), private use, line and
-// paragraph separators.
-constexpr std::array<codeRange, 27> unprintable = {{
-    {0x0000, 0x001F},   {0x007F, 0x009F},     {0x00AD, 0x00AD},   {0x0600, 0x0605},
-    {0x061C, 0x061C},   {0x06DD, 0x06DD},     {0x070F, 0x070F},   {0x0890, 0x0891},
-    {0x08E2, 0x08E2},   {0x180E, 0x180E},     {0x200B, 0x200F},   {0x2028, 0x202E},
-    {0x2060, 0x2064},   {0x2066, 0x206F},     {0xE000, 0xF8FF},   {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},   {0x110CD, 0x110CD}, {0x13430, 0x1343F},
-    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},   {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-    {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD}, {0xFDD0, 0xFDEF},
+// Controls (Cc), format characters (Cf), line and paragraph separators, private use and
+// noncharacters: what can hide, reorder or fake text on a board.
+constexpr std::array<codeRange, 24> unprintable = {{
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x206F},   {0xE000, 0xF8FF},   {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},
+    {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE007F}, {0xF0000, 0x10FFFF},
 }};
 
 bool printable(char32_t c) {
@@ -77,30 +77,26 @@ std::optional<char32_t> decodeOne(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-bool validPlayerName(std::string_view name, std::string& why) {
+std::string playerNameProblem(std::string_view name) {
     std::size_t characters = 0;
     std::size_t at = 0;
     bool blank = true;
     while (at < name.size()) {
         const std::optional<char32_t> c = decodeOne(name, at);
         if (!c) {
-            why = "the name is not UTF-8 text";
-            return false;
+            return "the name is not valid UTF-8";
         }
         if (!printable(*c)) {
-            why = "the name holds a character that does not print (control, format or private use)";
-            return false;
+            return "the name holds a control, format or private-use character";
         }
         blank = blank && (*c == ' ' || *c == 0xA0 || *c == 0x3000);
         ++characters;
     }
-    if (characters > 0 && blank) {
-        why = "the name is only spaces";
-        return false;
+    if (characters == 0 || blank) {
+        return "the name is empty";
     }
-    if (characters == 0 || characters > longestName) {
-        why = "a name is 1 to " + std::to_string(longestName) + " characters";
-        return false;
+    if (characters > longestName) {
+        return "the name is longer than " + std::to_string(longestName) + " characters";
     }
-    return true;
+    return {};
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/playerName.h"
 #include "board/admission.h"
 #include "board/common.h"
 
@@ -166,7 +167,7 @@ void boardApi::takeRecording(const Request& req, Response& res) {
         return fail(res, 400, "the name is missing (?name=NAME)");
     }
     const std::string name = req.get_param_value("name");
-    if (const std::string problem = nameProblem(name); !problem.empty()) {
+    if (const std::string problem = playerNameProblem(name); !problem.empty()) {
         return fail(res, 400, problem);
     }
     const std::optional<gameRow> game = store.findGame(id);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/optionTable.h"
+
 namespace board {
 namespace {
 
@@ -72,7 +74,7 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 1000000, o.recordingsPerMinute);
          }},
-        {"--page", "DIR", "serve the files of DIR at /, beside the API",
+        {"--page", "DIR", "serve the page of DIR at /play/ (build/web when there)",
          [](boardOptions& o, const std::string& v) {
              o.page = v;
              return true;
@@ -84,34 +86,14 @@ const std::vector<optionEntry>& optionTable() {
 // Reads the option at args[at], with its value when it takes one; advances at past both.
 bool takeOption(const std::vector<std::string>& args, std::size_t& at, boardOptions& options,
                 std::string& error) {
-    const std::string& arg = args[at++];
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const auto& table = optionTable();
-    const auto option = std::find_if(table.begin(), table.end(),
-                                     [&](const optionEntry& o) { return name == o.name; });
-    if (option == table.end()) {
-        error = "unknown option '" + arg + "'";
-        return false;
-    }
-    if (!option->valueName) {
-        if (equals != std::string::npos) {
-            error = "option " + name + " takes no value";
-            return false;
-        }
-        return option->apply(options, {});
-    }
     std::string value;
-    if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-    } else if (at < args.size()) {
-        value = args[at++];
-    }
-    if (value.empty() || !option->apply(options, value)) {
-        error = "option " + name + " needs a value: " + option->valueName;
+    const optionEntry* option = readOption(optionTable(), args, at, value, error);
+    if (option && !option->apply(options, value) && option->valueName) {
+        error =
+            "option " + std::string(option->name) + " needs a value (" + option->valueName + ")";
         return false;
     }
-    return true;
+    return option != nullptr;
 }
 
 bool commandKnown(const std::vector<std::string>& command) {

@@ -25,7 +25,7 @@ struct boardOptions {
     long checkMemoryMb = defaultCheckMemoryMb;
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
-    std::string page;                  // a folder served at /, beside the API
+    std::string page;                  // the page served at /play/; empty: build/web if there
     std::vector<std::string> command;  // empty (serve), {"remove", GAME} or {"check-all"}
 };
 

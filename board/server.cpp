@@ -1,14 +1,16 @@
-// The board's server: httplib with the API's routes, timeouts for slow clients, one log line
-// per request; the checking workers beside it.
+// The board's server: httplib with the API's routes, the ranking page at /, the game's page at
+// /play/, timeouts for slow clients, one log line per request; the checking workers beside it.
 #include "board/server.h"
 
 #include <signal.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "board/admission.h"
 #include "board/api.h"
 #include "board/common.h"
+#include "board/rankingPage.h"
 
 namespace board {
 namespace {
@@ -17,6 +19,20 @@ namespace {
 constexpr time_t slowClientSeconds = 5;
 // Requests served at once; slow clients hold one each until their time runs out.
 constexpr std::size_t requestThreads = 32;
+constexpr const char* pagePath = "/play/";
+// The page served by a board sees this on every file, and only then looks for the API: on a
+// plain static host it asks nothing that would fail.
+constexpr const char* boardHeader = "X-Zuvelo-Board";
+// Where ./play builds the page, taken when no --page is given and it is there.
+constexpr const char* builtPage = "build/web";
+// Types the page's files need that httplib does not know, or knows otherwise.
+constexpr std::pair<const char*, const char*> pageTypes[] = {
+    {"wasm", "application/wasm"},
+    {"ogg", "audio/ogg"},
+    {"ttf", "font/ttf"},
+    {"json", "application/json"},
+    {"zrec", "application/octet-stream"},
+};
 
 bool splitListen(const std::string& listen, std::string& host, int& port) {
     const auto colon = listen.rfind(':');
@@ -33,16 +49,46 @@ bool splitListen(const std::string& listen, std::string& host, int& port) {
     return port <= 65535;
 }
 
-void configure(httplib::Server& server, boardApi& api, const boardOptions& options) {
+void serveRanking(httplib::Server& server, boardStore& store) {
+    server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
+        res.set_content(rankingPage(store.top(rankingLength)), "text/html; charset=utf-8");
+        res.set_header("Content-Security-Policy",
+                       "default-src 'none'; style-src 'unsafe-inline'; img-src data:");
+    });
+}
+
+// The folder given, or the built page when there is one; none is fine (the API goes on).
+void servePage(httplib::Server& server, std::string folder) {
+    std::error_code failed;
+    if (folder.empty() &&
+        std::filesystem::is_regular_file(std::string(builtPage) + "/index.html", failed)) {
+        folder = builtPage;
+    }
+    if (folder.empty()) {
+        return;
+    }
+    if (!server.set_mount_point(pagePath, folder, {{boardHeader, "/api/"}})) {
+        logLine("no page is served: " + folder + " is not a folder");
+        return;
+    }
+    for (const auto& [extension, type] : pageTypes) {
+        server.set_file_extension_and_mimetype_mapping(extension, type);
+    }
+    server.Get("/play",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect(pagePath); });
+    logLine("serving the page of " + folder + " at " + pagePath);
+}
+
+void configure(httplib::Server& server, boardApi& api, boardStore& store,
+               const boardOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(requestThreads); };
     server.set_read_timeout(slowClientSeconds);
     server.set_write_timeout(slowClientSeconds);
     server.set_keep_alive_timeout(slowClientSeconds);
     server.set_payload_max_length(largestRecordingBytes);
     api.addTo(server);
-    if (!options.page.empty() && !server.set_mount_point("/", options.page)) {
-        logLine("no page is served: " + options.page + " is not a folder");
-    }
+    serveRanking(server, store);
+    servePage(server, options.page);
     server.set_logger([&api](const httplib::Request& req, const httplib::Response& res) {
         logLine(api.clientAddress(req) + " " + printable(req.method, 10) + " " +
                 printable(req.path) + " " + std::to_string(res.status));
@@ -73,7 +119,7 @@ int serve(boardStore& store, const boardOptions& options, const checkLimits& lim
                  {.trustProxy = options.trustProxy,
                   .gamesPerMinute = options.gamesPerMinute,
                   .recordingsPerMinute = options.recordingsPerMinute});
-    configure(server, api, options);
+    configure(server, api, store, options);
     const int bound = port == 0                         ? server.bind_to_any_port(host)
                       : server.bind_to_port(host, port) ? port
                                                         : -1;

@@ -2,14 +2,12 @@
 // as the page asks, and telling the page when it has ended so that the page can offer another.
 // The page's colour-marks switch reaches it as --colour-marks at the start and through
 // zuveloShowColourMarks while it runs; its shade button reads the shots' shade.
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "aim/aim.h"
 #include "app/entry.h"
@@ -30,7 +28,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zuveloShotShade() {
 namespace {
 
 // The page gives "--record FILE" or "--replay FILE" (in the program's own file system), or
-// neither for a game that keeps no recording, and --colour-marks when the switch is on.
+// neither for a game that keeps no recording, and --colour-marks when the switch is on. A game
+// for the world board comes with "--board-seed N", the seed the board issued for it.
 const char* pathAfter(int argc, char** argv, const char* option) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], option) == 0) {
@@ -46,7 +45,16 @@ int runPageGame(int argc, char** argv) {
     if (status >= 0) {
         return status;
     }
-    const int ran = runGame();
+    const char* boardSeed = pathAfter(argc, argv, "--board-seed");
+    if (boardSeed) {
+        journal::useSeed(static_cast<std::uint32_t>(std::strtoul(boardSeed, nullptr, 10)));
+    }
+    // A board takes a recording of exactly one game: it ends with that game, and the program
+    // with its results, so that the page can offer to send it.
+    const int ran =
+        boardSeed ? runGame(
+                        static_cast<unsigned>(std::time(nullptr)), [] { journal::stop(); }, true)
+                  : runGame();
     // No atexit handler runs in a page: the recording's end is written here, before the page
     // reads the file.
     journal::stop();

@@ -228,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
         boardCase{"longName",
                   {"--board", "http://127.0.0.1:8080", "--name", std::string(21, 'n')},
                   false,
-                  "1 to 20"},
+                  "longer than 20"},
         boardCase{"controlInName",
                   {"--board", "http://127.0.0.1:8080", "--name", "a\x1b[2J"},
                   false,
-                  "does not print"},
+                  "control"},
         boardCase{
             "fileAddress", {"--board", "file:///etc/passwd", "--name", "ada"}, false, "http://"},
         boardCase{"withRecord",

@@ -18,8 +18,8 @@ class playerNameTest : public ::testing::TestWithParam<nameCase> {};
 
 TEST_P(playerNameTest, takesPrintableNamesOfOneToTwentyCharacters) {
     const nameCase& c = GetParam();
-    std::string why;
-    EXPECT_EQ(validPlayerName(c.playerName, why), c.valid) << why;
+    const std::string why = playerNameProblem(c.playerName);
+    EXPECT_EQ(why.empty(), c.valid) << why;
     if (!c.valid) {
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(why.find('\n'), std::string::npos);

@@ -1,46 +1,11 @@
 // The board against abuse and as an operator meets it: rate limits per address, bodies refused
 // before they are read, slow clients dropped, bad names, and the command line.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "tests/board/boardHarness.h"
 
 namespace board_tests {
 namespace {
-
-// A raw connection, for what a well-behaved client never sends.
-class rawConnection {
-  public:
-    explicit rawConnection(int port) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-        timeval wait{.tv_sec = 30, .tv_usec = 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~rawConnection() { close(fd); }
-    void send(const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
-    // Everything until the board closes the connection, or sends the end given (or 30 s pass).
-    std::string readAll(const std::string& end = {}) {
-        std::string all;
-        char buffer[4096];
-        ssize_t n;
-        while ((end.empty() || !all.ends_with(end)) &&
-               (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-            all.append(buffer, static_cast<std::size_t>(n));
-        }
-        return all;
-    }
-    bool connected = false;
-
-  private:
-    int fd;
-};
 
 class boardGuardTest : public testing::Test {
   protected:

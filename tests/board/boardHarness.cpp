@@ -1,10 +1,13 @@
 // The board tests' harness: scratch PostgreSQL, board processes, recordings and HTTP calls.
 #include "tests/board/boardHarness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +262,34 @@ void boardProcess::kill(int signal) {
         waitFor(pid);
         pid = -1;
     }
+}
+
+rawConnection::rawConnection(int port) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    timeval wait{.tv_sec = 30, .tv_usec = 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+}
+
+rawConnection::~rawConnection() {
+    close(fd);
+}
+
+void rawConnection::send(const std::string& text) {
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+std::string rawConnection::readAll(const std::string& end) {
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((end.empty() || !all.ends_with(end)) && (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+    return all;
 }
 
 httplib::Client boardProcess::client() const {

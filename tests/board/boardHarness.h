@@ -75,6 +75,20 @@ class boardProcess {
     std::string logFile;
 };
 
+// A raw connection, for what a well-behaved client never sends.
+class rawConnection {
+  public:
+    explicit rawConnection(int port);
+    ~rawConnection();
+    void send(const std::string& text);
+    // Everything until the board closes the connection, or sends the end given (or 30 s pass).
+    std::string readAll(const std::string& end = {});
+    bool connected = false;
+
+  private:
+    int fd;
+};
+
 // Runs a program to its end; its exit status (or 128 + signal), its output in out.
 int runProgram(const std::vector<std::string>& args, std::string* out = nullptr,
                const std::map<std::string, std::string>& environment = {});

@@ -176,8 +176,18 @@
         {script: 'kit_contract.js', factory: 'createKitContract', waitForPress: true} :
         {factory: 'createZuvelo', journaled: true};
     const recordings = program.journaled ? makeRecordings(page, startGame) : null;
+    const board = recordings ? makeBoard(page, recordings) : null;
+    let starts = 0;
 
+    // A game for a board waits for its seed; a later start asked for meanwhile takes its place.
     function startGame() {
+        const mine = ++starts;
+        const extra =
+            board && !recordings.replayNext() ? board.gameArgs() : Promise.resolve([]);
+        extra.then((boardArgs) => mine === starts && launchGame(boardArgs));
+    }
+
+    function launchGame(boardArgs) {
         if (page.kit)
             page.kit.abandon();  // a replay asked for while a game runs takes its place
         document.getElementById('end').hidden = true;
@@ -189,7 +199,7 @@
         Object.assign(page.input, {pressed: 0, escapePressed: false});
         page.kit = makeKit(page, gameEnded);
         const args = (params.get('args') || '').split(' ').filter((a) => a !== '');
-        args.push(...(page.gameArgs ? page.gameArgs() : []));
+        args.push(...(page.gameArgs ? page.gameArgs() : []), ...boardArgs);
         const factory = window[program.factory];
         if (typeof factory !== 'function')
             return notice.startFailed(new Error('its program did not load'));
@@ -203,6 +213,8 @@
             const journal = recordings.options();
             options.arguments = [...journal.arguments, ...args];
             options.preRun = [storage.attach, ...journal.preRun];
+            // What the program says is the recording's verdict and its scores.
+            Object.assign(options, {print: journal.print, printErr: journal.printErr});
         }
         const kit = page.kit;
         factory(options).then((module) => {
@@ -212,8 +224,10 @@
     }
 
     function startWhenReady() {
-        if (!program.script)
-            return recordings.startFirst(params.get('replay'));
+        if (!program.script) {
+            const address = params.get('replay');
+            return board.watching(address).then(() => recordings.startFirst(address));
+        }
         const script = document.createElement('script');
         script.src = program.script;
         script.onload = () => {
@@ -232,8 +246,10 @@
         page.stats.ended = true;
         // A replay's own end (a verdict of 1 or 2) is the replay's result, not a crash.
         const wasReplay = page.replaying;
-        if (recordings)
+        if (recordings) {
             recordings.ended(status);
+            board.ended(recordings.lastGame());
+        }
         if (status !== 0 && !program.script && !wasReplay)
             return notice.crashed(new Error(`the game ended with status ${status}`));
         page.canvas.hidden = true;  // the last frame's start picture would look still playable
@@ -324,7 +340,7 @@
         makePageControls(page, settings);
     storage.listen();
     notice.listen(playing);
-    loadAssets().then(
+    Promise.all([loadAssets(), board && board.ready]).then(
         () => {
             document.getElementById('note').remove();
             startWhenReady();

@@ -81,6 +81,7 @@ function makeRecordings(page, start) {
             bytes = null;  // the game ended before its first frame was recorded
         }
         saveLink.hidden = !bytes;
+        run.bytes = bytes;
         if (!bytes)
             return;
         savedUrl = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
@@ -165,6 +166,10 @@ function makeRecordings(page, start) {
     return {
         options,
         ended,
+        // Whether the next game is a replay.
+        replayNext: () => pending !== null,
+        // The game that ended last: a replay or not, its scores, and its recording's bytes.
+        lastGame: () => ({replay: run.replay !== null, scores: run.scores, bytes: run.bytes}),
         // The first game: the recording the address names, if any.
         startFirst(address) {
             if (address)

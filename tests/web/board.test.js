@@ -1,0 +1,374 @@
+// The page served by a real zuvelo-board on SQLite: a round played with the mouse and sent from
+// the end card by keyboard, then on the ranking page with the same score and watched to its
+// verdict; a forged game refused in words; the board gone before the game is sent, the
+// recording kept; the page on a plain static host, with no board in sight; the ranking page on a
+// phone's width.
+'use strict';
+
+const {describe, test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {spawn, execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {PNG} = require('pngjs');
+const {repo, serve, launch, pageState, waitForState, savedRecording, nativeReplay} =
+    require('./browser.js');
+
+const fastest = '?timescale=20';  // the clock's test knob: a whole round in seconds
+const startCentre = [400, 450];
+const scoreControl = [780, 20];
+const aimedAt = [[200, 300], [600, 250], [400, 200], [300, 420]];
+// Older than a round takes to play, younger than a game lives: a round played at the test
+// clock's speed arrives as if played live.
+const playedMs = 11 * 60 * 1000;
+const phone = {width: 390, height: 844};
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-board-page-'));
+const hasPicture = (name) => (state) => state.pictures.includes(`pic/${name}`);
+
+let browser;
+
+// A zuvelo-board of the suite's build on a fresh SQLite file, serving build/web at /play/.
+async function startBoard(name) {
+    const program = process.env.ZUVELO_BOARD;
+    assert.ok(program, 'ZUVELO_BOARD names no zuvelo-board program');
+    const database = path.join(scratch, `${name}.sqlite`);
+    const child = spawn(program, [
+        '--listen', '127.0.0.1:0', '--database', `sqlite:${database}`, '--page',
+        path.join(repo, 'build/web'), '--games-per-minute', '1000', '--recordings-per-minute',
+        '1000'
+    ], {stdio: ['ignore', 'ignore', 'pipe']});
+    let log = '';
+    const port = await new Promise((resolve, reject) => {
+        child.stderr.on('data', (chunk) => {
+            log += chunk;
+            const serving = /serving http:\/\/127\.0\.0\.1:(\d+)\//.exec(log);
+            if (serving)
+                resolve(Number(serving[1]));
+        });
+        child.on('exit', () => reject(new Error(`the board ended: ${log}`)));
+    });
+    const url = `http://127.0.0.1:${port}/`;
+    return {
+        url,
+        log: () => log,
+        stop: () => new Promise((resolve) => {
+            if (child.exitCode !== null)
+                return resolve();
+            child.on('exit', resolve);
+            child.kill('SIGTERM');
+        }),
+        // Moves a game's issue back, as if its round had been played at the speed of life.
+        backdate(game) {
+            execFileSync('python3', ['-c', `
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=10)
+db.execute("UPDATE games SET issued_ms = issued_ms - ?, expires_ms = expires_ms - ? WHERE id = ?",
+           (int(sys.argv[2]), int(sys.argv[2]), int(sys.argv[3])))
+db.commit()`, database, String(playedMs), String(game)]);
+        },
+        async issue() {
+            return (await fetch(`${url}api/games`, {method: 'POST'})).json();
+        },
+    };
+}
+
+// A page in a context of its own, with its console errors, the board's games it was issued and
+// the requests it made to any /api/ address.
+async function openPage(url, {viewport, prepare = async () => {}} = {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = {errors: [], games: [], apiRequests: [], said: []};
+    page.on('console', (m) => {
+        seen.said.push(m.text());
+        if (m.type() === 'error')
+            seen.errors.push(m.text());
+    });
+    page.on('pageerror', (e) => seen.errors.push(e.message));
+    page.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') &&
+                        seen.apiRequests.push(r.url()));
+    page.on('response', async (r) => {
+        if (r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/games')
+            seen.games.push(await r.json().catch(() => null));
+    });
+    if (viewport)
+        await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
+    await prepare(page);
+    await page.goto(url);
+    return {context, page, seen};
+}
+
+async function shoot(page, [x, y]) {
+    const {frames} = await pageState(page);
+    await page.mouse.click(x, y);
+    await waitForState(page, (s) => s.frames > frames + 45, 'the shot to land');
+}
+
+// Plays a whole round with the mouse, through its results, to the end card: the round's score.
+async function playRound(page, seen) {
+    await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
+    await page.mouse.click(...startCentre);
+    await waitForState(page, (s) => !hasPicture('start.png')(s), 'the game');
+    for (const at of aimedAt)
+        await shoot(page, at);
+    await waitForState(page, hasPicture('goko.png'), 'the results', 120000);
+    // The first shot skips the count-up if it still runs; a shot that leaves the results ends
+    // a board's game.
+    for (let shots = 0; shots < 3 && !(await pageState(page)).ended; ++shots) {
+        const {frames} = await pageState(page);
+        await page.mouse.click(...scoreControl);
+        await waitForState(page, (s) => s.ended || s.frames > frames + 45, 'the shot to land');
+    }
+    await waitForState(page, (s) => s.ended, 'the end card');
+    const scores = seen.said.filter((line) => /^score: -?\d+$/.test(line));
+    assert.equal(scores.length, 1, seen.said.join('\n'));
+    return Number(scores[0].slice(7));
+}
+
+const card = (page) => page.evaluate(() => {
+    const shown = (id) => {
+        const e = document.getElementById(id);
+        return e && !e.hidden && e.getClientRects().length > 0 ? e : null;
+    };
+    const list = (id) => [...document.querySelectorAll(`#${id} li`)].map((li) => li.textContent);
+    return {
+        board: Boolean(shown('board')),
+        form: Boolean(shown('board-form')),
+        score: document.getElementById('board-score').textContent,
+        local: shown('local-five-box') ? list('local-five') : null,
+        world: list('world-top'),
+        verdict: shown('board-verdict') && {
+            state: document.getElementById('board-verdict').dataset.state,
+            text: document.getElementById('board-verdict').textContent
+        },
+        title: document.getElementById('end-title').textContent,
+        result: shown('replay-result')?.textContent ?? null,
+        again: document.getElementById('again').textContent,
+        save: Boolean(shown('save-recording')),
+        focused: document.activeElement?.id ?? null,
+    };
+});
+
+// Every text the verdict shows from now on, in order.
+function collectVerdicts(page) {
+    return page.evaluate(() => {
+        window.verdictsSeen = [];
+        const verdict = document.getElementById('board-verdict');
+        new MutationObserver(() => window.verdictsSeen.push(verdict.dataset.state))
+            .observe(verdict, {childList: true, characterData: true, subtree: true});
+    });
+}
+
+async function waitForVerdict(page, what) {
+    await page.waitForFunction(
+        () => ['accepted', 'refused', 'failed'].includes(
+            document.getElementById('board-verdict').dataset.state),
+        {timeout: 60000});
+    return (await card(page)).verdict;
+}
+
+before(async () => {
+    browser = await launch();
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+describe('the page with the world board', () => {
+    let board;
+    let sent = null;  // {name, score, game} of the round the board accepted
+
+    before(async () => {
+        board = await startBoard('world');
+    });
+    after(async () => {
+        await board?.stop();
+    });
+
+    test('a round played for the board is sent by keyboard and ranked with its score',
+         async () => {
+             const {context, page, seen} = await openPage(`${board.url}play/${fastest}`);
+             const score = await playRound(page, seen);
+             assert.equal(seen.games.length, 1, 'the game was not issued by the board');
+             const shown = await card(page);
+             assert.ok(shown.board && shown.form, JSON.stringify(shown));
+             assert.equal(shown.score, `Your score: ${score}.`);
+             assert.equal(shown.local.length, 5, JSON.stringify(shown.local));
+             assert.equal(shown.focused, 'board-name');
+             board.backdate(seen.games[0].game);
+             await collectVerdicts(page);
+             // Keyboard alone: the name, Enter to send.
+             const name = '<b>Ada</b> & "co"';
+             await page.keyboard.type(name);
+             await page.keyboard.press('Enter');
+             const verdict = await waitForVerdict(page);
+             assert.deepEqual(
+                 verdict, {
+                     state: 'accepted',
+                     text: `Accepted by the world board: score ${score}, rank 1.`
+                 },
+                 board.log());
+             assert.equal((await page.evaluate(() => window.verdictsSeen))[0], 'checking');
+             await page.waitForSelector('#world-top li');
+             assert.deepEqual((await card(page)).world, [`${name}: ${score}`]);
+             assert.ok((await card(page)).save, 'the recording is no longer offered');
+             assert.deepEqual(seen.errors, []);
+             // The name is remembered for the next game.
+             assert.equal(await page.evaluate(() => localStorage.getItem('zuvelo.boardName')),
+                          name);
+             sent = {name, score, game: seen.games[0].game};
+             await context.close();
+         });
+
+    test('the ranking page lists the round, and Watch replays it to verified', async () => {
+        assert.ok(sent, 'no round was sent');
+        const {context, page, seen} = await openPage(board.url);
+        const rows = await page.$$eval('tbody tr', (trs) => trs.map((tr) => ({
+            cells: [...tr.querySelectorAll('td')].slice(0, 3).map((td) => td.textContent),
+            watch: tr.querySelector('a').getAttribute('href'),
+        })));
+        assert.deepEqual(rows, [{
+            cells: ['1', sent.name, String(sent.score)],
+            watch: `/play/?replay=/api/games/${sent.game}/recording`,
+        }]);
+        await page.goto(new URL(`${rows[0].watch}&timescale=20`, board.url).href);
+        await waitForState(page, (s) => s.replaying && s.running, 'the replay');
+        assert.match(await page.$eval('#replay-banner', (b) => b.textContent),
+                     new RegExp(`score ${sent.score}`));
+        await waitForState(page, (s) => s.ended, 'the end of the replay', 120000);
+        const shown = await card(page);
+        assert.equal(shown.result, `verified: score ${sent.score}`);
+        assert.equal(
+            shown.title, `The replay of ${sent.name}'s game (score ${sent.score}, rank 1) has ended:`);
+        assert.equal(shown.again, 'Play');
+        assert.ok(!shown.board, 'a replay offers nothing to send');
+        assert.deepEqual(seen.errors, []);
+        // Play starts a game of one's own, on a seed the board issues.
+        await page.focus('#again');
+        await page.keyboard.press('Enter');
+        await waitForState(page, (s) => s.running && !s.replaying, 'a game of one\'s own');
+        assert.equal(seen.games.length, 1);
+        await context.close();
+    });
+
+    test('a forged recording is refused, and the card says why in words', async () => {
+        // The page is handed another seed than the board issued for its game: the recording it
+        // makes is honest play, but not of that game.
+        const real = await board.issue();
+        const {context, page, seen} =
+            await openPage(`${board.url}play/${fastest}`, {
+                prepare: async (page) => {
+                    await page.setRequestInterception(true);
+                    page.on('request', (r) => {
+                        if (r.method() === 'POST' && new URL(r.url()).pathname === '/api/games')
+                            return r.respond({
+                                contentType: 'application/json',
+                                body: JSON.stringify({...real, seed: (real.seed + 1) >>> 0})
+                            });
+                        r.continue();
+                    });
+                }
+            });
+        await playRound(page, seen);
+        board.backdate(real.game);
+        await page.focus('#board-name');
+        await page.keyboard.type('Mallory');
+        await page.keyboard.press('Tab');
+        assert.equal((await card(page)).focused, 'board-send');
+        await page.keyboard.press('Space');
+        const verdict = await waitForVerdict(page);
+        assert.equal(verdict.state, 'refused');
+        assert.equal(
+            verdict.text,
+            'Refused by the world board: the recording is of another seed than the board ' +
+                'issued for this game.');
+        assert.ok((await card(page)).save);
+        const top = await (await fetch(`${board.url}api/top?limit=100`)).json();
+        assert.deepEqual(top.map((e) => e.game), sent ? [sent.game] : []);
+        await context.close();
+    });
+
+    test('the ranking page fits a phone\'s width', async () => {
+        assert.ok(sent, 'no round was sent');
+        const {context, page} = await openPage(board.url, {viewport: phone});
+        // More rows like the board's own, with the widest names and scores an entry can have.
+        await page.evaluate(() => {
+            const first = document.querySelector('tbody tr');
+            const widest = ['WWWWWWWWWWWWWWWWWWWW', 'Zo\u00eb \u{1F3AF}\u{1F3AF}\u{1F3AF}',
+                            'abcdefghijklmnopqrst'];
+            widest.forEach((name, i) => {
+                const row = first.cloneNode(true);
+                row.cells[0].textContent = String(98 + i);
+                row.cells[1].textContent = name;
+                row.cells[2].textContent = '-123456';
+                first.parentNode.append(row);
+            });
+        });
+        const shot = path.join(repo, 'build', 'ranking-390.png');
+        await page.screenshot({path: shot, fullPage: true});
+        const layout = await page.evaluate(() => ({
+            scrollWidth: document.documentElement.scrollWidth,
+            outside: [...document.querySelectorAll('body *')]
+                         .filter((e) => e.getBoundingClientRect().right > innerWidth + 0.5 ||
+                                     e.getBoundingClientRect().left < -0.5)
+                         .map((e) => e.outerHTML.slice(0, 60)),
+            // A cell whose text runs over into its neighbour's.
+            overrun: [...document.querySelectorAll('td')]
+                         .filter((td) => td.scrollWidth > td.clientWidth)
+                         .map((td) => td.textContent),
+            fontSize: parseFloat(getComputedStyle(document.querySelector('td.name')).fontSize),
+        }));
+        assert.equal(layout.scrollWidth, phone.width);
+        assert.deepEqual(layout.outside, []);
+        assert.deepEqual(layout.overrun, []);
+        assert.ok(layout.fontSize >= 14, `the names are set at ${layout.fontSize} px`);
+        assert.equal(PNG.sync.read(fs.readFileSync(shot)).width, phone.width);
+        await context.close();
+    });
+});
+
+test('with the board stopped mid-game, the card keeps the recording to save', async () => {
+    const board = await startBoard('stopped');
+    const {context, page, seen} = await openPage(`${board.url}play/${fastest}`);
+    await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
+    await board.stop();
+    const score = await playRound(page, seen);
+    const shown = await card(page);
+    assert.ok(shown.form, 'the game is not offered to the board');
+    await page.focus('#board-name');
+    await page.keyboard.type('Ada');
+    await page.keyboard.press('Enter');
+    const verdict = await waitForVerdict(page);
+    assert.equal(verdict.state, 'failed');
+    assert.match(verdict.text, /cannot be reached.*save it below/);
+    const after = await card(page);
+    assert.ok(after.save, 'the recording is not offered');
+    const file = path.join(scratch, 'kept.zrec');
+    fs.writeFileSync(file, await savedRecording(page));
+    const native = nativeReplay(file);
+    assert.equal(native.status, 0, native.out);
+    assert.equal(native.out, `score: ${score}\n`);
+    await context.close();
+});
+
+test('on a plain static host the page shows no board and asks nothing of one', async () => {
+    const server = await serve();
+    try {
+        const {context, page, seen} = await openPage(`${server.url}${fastest}`);
+        await waitForState(page, (s) => s.running && s.frames > 30, 'the title');
+        await page.keyboard.press('Escape');
+        await waitForState(page, (s) => s.ended, 'the end card');
+        const shown = await card(page);
+        assert.ok(!shown.board && !shown.form, JSON.stringify(shown));
+        assert.equal(shown.title, 'Thanks for playing Zuvelo.');
+        assert.deepEqual(seen.apiRequests, []);
+        assert.deepEqual(seen.errors, []);
+        await context.close();
+    } finally {
+        server.close();
+    }
+});
+
