@@ -160,7 +160,7 @@ function collectVerdicts(page) {
     });
 }
 
-async function waitForVerdict(page, what) {
+async function waitForVerdict(page) {
     await page.waitForFunction(
         () => ['accepted', 'refused', 'failed'].includes(
             document.getElementById('board-verdict').dataset.state),
