@@ -160,7 +160,7 @@ function collectVerdicts(page) {
     });
 }
 
-async function waitForVerdict(page, what) {
+async function waitForVerdict(page) {
     await page.waitForFunction(
         () => ['accepted', 'refused', 'failed'].includes(
             document.getElementById('board-verdict').dataset.state),
@@ -278,6 +278,9 @@ describe('the page with the world board', () => {
         await page.keyboard.type('Mallory');
         await page.keyboard.press('Tab');
         assert.equal((await card(page)).focused, 'board-send');
+        assert.notEqual(
+            await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle),
+            'none', 'the focus does not show');
         await page.keyboard.press('Space');
         const verdict = await waitForVerdict(page);
         assert.equal(verdict.state, 'refused');

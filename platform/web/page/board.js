@@ -30,8 +30,9 @@ function makeBoard(page, recordings) {
 
     async function detect() {
         try {
-            const head = await fetch(location.pathname, {method: 'HEAD', cache: 'no-store'});
-            const path = head.headers.get(boardHeader);
+            // The page's own address, which every host serves (most likely from the cache).
+            const self = await fetch(location.pathname);
+            const path = self.headers.get(boardHeader);
             if (!path || !path.startsWith('/'))
                 return;
             const top = await fetch(`${path}top?limit=${worldLength}`, {cache: 'no-store'});

@@ -3,7 +3,8 @@
 // press, pauses while the tab is hidden or the player asks (controls.js), keeps the table in the
 // browser's storage (storage.js), says what went wrong when the game cannot start or stops on an
 // error (notice.js), and offers another game when one ends; replay.js records each game and plays
-// recordings back. window.zuveloPage is what the browser suite and the benchmark read.
+// recordings back; board.js plays for the world board that serves the page, if one does.
+// window.zuveloPage is what the browser suite and the benchmark read.
 'use strict';
 
 (() => {
