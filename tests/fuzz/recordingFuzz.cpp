@@ -20,8 +20,8 @@
 
 namespace {
 
-// A round and its scores take some 3,500 frames: longer inputs are cut there, by the Escape a
-// player would press, so every input stays quick.
+// A whole round, title to scores, takes some 3,400 frames: longer inputs are cut here, by the
+// Escape a player would press, so every input stays quick.
 constexpr int mostFrames = 4000;
 
 bool replayStopped = false;
