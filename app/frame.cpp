@@ -26,8 +26,21 @@ void shutDown() {
     PlatformEnd();
 }
 
+namespace {
+
+void (*programExit)() = nullptr;  // see setProgramExit
+
+}  // namespace
+
+void setProgramExit(void (*exitRun)()) {
+    programExit = exitRun;
+}
+
 void exitProgram() {
     shutDown();
+    if (programExit) {
+        programExit();
+    }
     std::exit(0);
 }
 

@@ -12,6 +12,10 @@ void shutDown();
 
 // shutDown, then ends the program with status 0: the window was closed mid-scene.
 [[noreturn]] void exitProgram();
+// A harness that runs the game many times in one process (the recording fuzz target) ends a run
+// there with a function of its own, which must not return (it throws back to the harness); null
+// puts std::exit back.
+void setProgramExit(void (*exitRun)());
 
 // The top-of-frame Escape test: true (and sceneNo set to quit) when Escape is held.
 bool escapeRequested();

@@ -5,6 +5,12 @@
 // Handles of pictures, sounds and fonts are ints; -1 is invalid, and drawing, playing, querying
 // or releasing an invalid or stale handle does nothing. Operations return 0 on success and -1 on
 // failure unless their comment says otherwise; the game only looks at the results it needs.
+//
+// The answers that decide what happens in the game (the mouse, the buttons, the Escape key, the
+// frame's end, whether a sound or the music plays, a picture's size) reach the game's own code
+// only through the journal (platform/journal/journal.h), which records and replays them. The
+// game's sources are built with ZUVELO_GAME_CODE defined, which leaves those operations out of
+// this header: a scene that asks the kit around the journal does not compile.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +51,9 @@ int PlatformEnd();
 // Handles pending window events and shows the last whole frame drawn. 0 normally; -1 on this and
 // every later call once the window was asked to close. A frame is shown once, at the first WaitMs
 // or PumpWindowMessages after its drawing; nothing is shown when nothing was drawn since.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int PumpWindowMessages();
+#endif
 // The file in which the kit keeps the player's own choices (the mute of its M key), beside the
 // table; NULL or "" keeps them only while the program runs. Call before PlatformInit. A kit with
 // a store of its own (the page) ignores it.
@@ -57,15 +65,21 @@ int SetCursorVisible(int show);
 
 // The cursor in client pixels of the 800 x 600 picture; may lie outside it. The freshest
 // position: pending events are taken in first.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int QueryMousePos(int* x, int* y);
+#endif
 // Bit mask of MouseLeft, MouseRight, MouseMiddle: a button counts as held when it is held or was
 // pressed since the previous call, so a click shorter than a frame is never lost. Held as of the
 // last time events were taken in (PumpWindowMessages, WaitMs, QueryMousePos).
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int QueryMouseButtons();
+#endif
 // 1 while the key is held or was pressed since the previous call for it, else 0, as of the last
 // time events were taken in. While the window is in the background this waits, handling events,
 // until it is active again or asked to close.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int KeyIsDown(int code);
+#endif
 
 // --- Time -----------------------------------------------------------------------------------
 
@@ -88,7 +102,9 @@ int WaitMs(int ms);
 int LoadImageFile(const char* file, int flags);
 // Width and height in pixels (of the file itself, not of its larger source); -1 and *w, *h
 // untouched for an invalid handle.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int QueryImageSize(int image, int* w, int* h);
+#endif
 int ReleaseImage(int image, int flags = 0);
 int ReleaseAllImages(int flags);
 
@@ -147,7 +163,9 @@ int SetSoundVolume(int volume, int sound);
 // fromStart are accepted as the game passes them (1, 1).
 int StartSound(int sound, int type, int fromStart);
 // 1 while any of the handle's buffers sounds, else 0.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int SoundIsPlaying(int sound);
+#endif
 int HaltSound(int sound);
 int ReleaseSound(int sound, int flags = 0);
 int ReleaseAllSounds(int flags);
@@ -162,6 +180,8 @@ int ReleaseAllSounds(int flags);
 int StartMusicFile(const char* file, int type);
 // 1 while the music sounds or is loading to start, 0 when it has ended or none was started. A
 // MIDI piece ends within half a second of its last note, not after the synthesizer's tail.
+#ifndef ZUVELO_GAME_CODE  // an answer: see the top
 int MusicIsPlaying();
+#endif
 // Stops the current music. The kit may keep what it loaded, so that starting it again is instant.
 int HaltMusic();

@@ -52,6 +52,19 @@ journalState& state() {
     return s;
 }
 
+// See setReplayStop; null: the program ends.
+void (*replayStop)(int status) = nullptr;
+
+// The replay has to stop, its line said: the program ends with status, or goes on over the kit.
+void stopReplay(int status) {
+    std::fflush(stdout);
+    if (!replayStop) {
+        std::exit(status);
+    }
+    replayStop(status);
+    state().mode = detail::mode::replayEnded;
+}
+
 void say(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", state().program.c_str(), what.c_str());
 }
@@ -163,10 +176,10 @@ std::string shown(statePart part, std::uint32_t v) {
     return std::to_string(static_cast<int>(v));
 }
 
-[[noreturn]] void mismatch(const std::string& what) {
+void mismatch(const std::string& what) {
     journalState& s = state();
     say(s.path + ": frame " + std::to_string(s.framesTaken + 1) + ": " + what);
-    std::exit(statusMismatch);
+    stopReplay(statusMismatch);
 }
 
 // A version 1 recording holds no checks: the game's are passed over.
@@ -203,15 +216,18 @@ bool startRecording(const char* program, const char* path, std::string& error) {
 }
 
 bool startReplay(const char* program, const char* path, std::string& error) {
+    std::string bytes;
+    return readWhole(path, bytes, error) && startReplayOf(program, path, std::move(bytes), error);
+}
+
+bool startReplayOf(const char* program, const char* name, std::string bytes, std::string& error) {
     journalState& s = state();
     s.program = program;
-    s.path = path;
-    if (!readWhole(path, s.bytes, error)) {
-        return false;
-    }
+    s.path = name;
+    s.bytes = std::move(bytes);
     s.reader = recordingReader(s.bytes);
     if (!s.reader.check(s.facts, error)) {
-        error = std::string(path) + ": " + error;
+        error = std::string(name) + ": " + error;
         return false;
     }
     if (s.facts.version == firstVersion) {
@@ -231,6 +247,10 @@ const recordingFacts& replayFacts() {
 void stop() {
     finishRecording();
     state() = journalState{};
+}
+
+void setReplayStop(void (*stopped)(int status)) {
+    replayStop = stopped;
 }
 
 void setFrameHook(std::function<void()> hook) {
@@ -271,12 +291,16 @@ void checkState(const gameState& now) {
         a.state = now;
         detail::note(a);
     } else if (s.mode == detail::mode::replaying && checksRecorded()) {
-        const answer a = detail::take(answerKind::state);
+        answer a;
+        if (!detail::take(answerKind::state, a)) {
+            return;
+        }
         for (std::size_t p = 0; p < statePartCount; ++p) {
             if (a.state[p] != now[p]) {
                 const auto part = static_cast<statePart>(p);
                 mismatch(std::string("the ") + statePartName(part) + " differs: recorded " +
                          shown(part, a.state[p]) + ", replayed " + shown(part, now[p]));
+                return;
             }
         }
     }
@@ -287,10 +311,14 @@ void gameOver(int score) {
     if (s.mode == detail::mode::recording) {
         detail::note(answer{answerKind::gameEnd, score});
     } else if (s.mode == detail::mode::replaying && checksRecorded()) {
-        const int recorded = detail::take(answerKind::gameEnd).value;
-        if (recorded != score) {
-            mismatch("the score at the game's end differs: recorded " + std::to_string(recorded) +
-                     ", replayed " + std::to_string(score));
+        answer recorded;
+        if (!detail::take(answerKind::gameEnd, recorded)) {
+            return;
+        }
+        if (recorded.value != score) {
+            mismatch("the score at the game's end differs: recorded " +
+                     std::to_string(recorded.value) + ", replayed " + std::to_string(score));
+            return;
         }
     }
     if (s.mode != detail::mode::off) {
@@ -308,14 +336,13 @@ void programEnded() {
 }
 
 void answerTable(int table[5], void (*readFile)(int table[5])) {
-    if (state().mode == detail::mode::replaying) {
-        const answer a = detail::take(answerKind::table);
+    answer a{answerKind::table};
+    if (state().mode == detail::mode::replaying && detail::take(answerKind::table, a)) {
         std::copy(a.table.begin(), a.table.end(), table);
         return;
     }
     readFile(table);
     if (state().mode == detail::mode::recording) {
-        answer a{answerKind::table};
         std::copy(table, table + tablePlaces, a.table.begin());
         detail::note(a);
     }
@@ -335,31 +362,31 @@ void note(const answer& a) {
     }
 }
 
-answer take(answerKind kind) {
+bool take(answerKind kind, answer& a) {
     journalState& s = state();
-    answer a;
     if (!s.reader.next(a)) {
         // A board game's recording ends whole with its game: the replay has checked all of it.
         if (s.facts.finished && s.lastTaken == answerKind::gameEnd) {
-            std::fflush(stdout);
-            std::exit(0);
-        }
-        if (!s.facts.finished) {
+            stopReplay(0);
+        } else if (!s.facts.finished) {
             say(s.path + " ends after frame " + std::to_string(s.framesTaken) +
                 ": the game that recorded it stopped there");
-            std::exit(0);
+            stopReplay(0);
+        } else {
+            say(s.path + " does not match this game: after its last frame the game asked for " +
+                kindName(kind));
+            stopReplay(statusMismatch);
         }
-        say(s.path + " does not match this game: after its last frame the game asked for " +
-            kindName(kind));
-        std::exit(statusMismatch);
+        return false;
     }
     if (a.kind != kind) {
         mismatch(std::string("the game asked for ") + kindName(kind) +
                  " where the recording holds " + kindName(a.kind));
+        return false;
     }
     s.framesTaken += kind == answerKind::pump ? 1 : 0;
     s.lastTaken = a.kind;
-    return a;
+    return true;
 }
 
 void frameEnded() {

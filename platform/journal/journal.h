@@ -27,6 +27,8 @@ bool startRecording(const char* program, const char* path, std::string& error);
 // Reads and checks a whole recording before anything plays. False, with error set to one line,
 // when it cannot be read, is damaged or holds an answer no kit gives: nothing was changed.
 bool startReplay(const char* program, const char* path, std::string& error);
+// The same for a recording already in memory; name stands for its file in every message.
+bool startReplayOf(const char* program, const char* name, std::string bytes, std::string& error);
 // What the replay's header and end say; empty facts when not replaying.
 const recordingFacts& replayFacts();
 
@@ -37,6 +39,13 @@ void stop();
 // Called after the kit's PumpWindowMessages at each frame's end, for tests and tools that act
 // between frames (a script feeding the real kit). Empty: none.
 void setFrameHook(std::function<void()> hook);
+
+// How a replay that has to stop ends the program (its recording ran out, or differs from the
+// game), once its line is said: by default std::exit with the status (0, or statusMismatch). A
+// harness that plays many recordings in one process gives its own, which notes the status and
+// returns; the replay then ends as a real Escape ends it, the kit answering from then on, so the
+// game runs on until the harness has it quit. Kept across stop(); null puts the default back.
+void setReplayStop(void (*stopped)(int status));
 
 // True from the start of a replay to the end of the program, even after a real Escape or a
 // closed window ended it early.

@@ -17,8 +17,9 @@ bool replayingNow() {
 // The answer a scalar operation gives: the kit's, noted when recording, or the recording's.
 template <typename ask>
 int scalarAnswer(answerKind kind, ask kitAnswer) {
-    if (replayingNow()) {
-        return detail::take(kind).value;
+    answer a;
+    if (replayingNow() && detail::take(kind, a)) {
+        return a.value;
     }
     const int value = kitAnswer();
     if (detail::current() == mode::recording) {
@@ -30,8 +31,8 @@ int scalarAnswer(answerKind kind, ask kitAnswer) {
 // Two values handed back through pointers with the result (the mouse, a picture's size).
 template <typename ask>
 int pairAnswer(answerKind kind, int* x, int* y, ask kitAnswer) {
-    if (replayingNow()) {
-        const answer a = detail::take(kind);
+    answer a;
+    if (replayingNow() && detail::take(kind, a)) {
         if (a.value != -1 && x && y) {
             *x = a.x;
             *y = a.y;

@@ -16,9 +16,10 @@ enum class mode {
 mode current();
 // Recording: adds the answer to the frame, and writes the frame when the answer ends it.
 void note(const answer& a);
-// Replaying: the next recorded answer, which must be of this kind. A recording that does not
-// match the game, or runs out, ends the program with a message.
-answer take(answerKind kind);
+// Replaying: the next recorded answer into a, which must be of this kind. A recording that does
+// not match the game, or runs out, stops the replay with a message (see setReplayStop): false
+// when the program goes on, and the kit's answer stands in for the recording's.
+bool take(answerKind kind, answer& a);
 // The frame hook, if any, at the end of a frame.
 void frameEnded();
 // A real Escape or closed window ends the replay early: from now on the kit answers.
