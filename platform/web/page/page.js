@@ -200,9 +200,12 @@
             onAbort: (what) => notice.failed(what),
         };
         if (recordings) {
+            // The journal's own print and printErr keep what the program says for the verdict.
             const journal = recordings.options();
-            options.arguments = [...journal.arguments, ...args];
-            options.preRun = [storage.attach, ...journal.preRun];
+            Object.assign(options, journal, {
+                arguments: [...journal.arguments, ...args],
+                preRun: [storage.attach, ...journal.preRun],
+            });
         }
         const kit = page.kit;
         factory(options).then((module) => {
