@@ -30,9 +30,10 @@ constexpr int cueProbeX = 302;  // a corner of the cue box that its count-down l
 constexpr int cueProbeY = 22;
 constexpr int cell = 4;  // the grid the targets are looked for on
 constexpr double frameMs = 16.7;
-constexpr double landingMs = 30 * frameMs + 60;  // the flight, and xdotool's way to the game
-constexpr int busyMs = 720;                      // the gun is busy 40 frames after a shot
-constexpr int sightGapMs = 90;                   // between the two looks that give the motion
+constexpr double clickMs = 60;                        // xdotool's way to the game
+constexpr double landingMs = 30 * frameMs + clickMs;  // the flight, and the click's way
+constexpr int busyMs = 720;                           // the gun is busy 40 frames after a shot
+constexpr int sightGapMs = 90;                        // between the two looks that give the motion
 constexpr int targetCells = 20;  // a target is 60 pixels across; smaller bits are pieces of text
 constexpr int itemCells = 4;     // a badge's face, drawn at 0.6 of its picture, parted by its marks
 // A shot picks the item up 60 frames after it was fired; the item flies 3 pixels a frame.
@@ -197,8 +198,7 @@ class aimingPlayer {
                 for (const point& old : earlier) {
                     const double dx = p.x - old.x;
                     if (std::abs(p.y - old.y) < 4 && dx > 0 && dx < gapMs / frameMs * 5) {
-                        const point at{p.x + pickupLead + dx / gapMs * (landingMs - 30 * frameMs),
-                                       p.y};
+                        const point at{p.x + pickupLead + dx / gapMs * clickMs, p.y};
                         if (at.x < 660) {
                             shoot(at);
                             return true;
