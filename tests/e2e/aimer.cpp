@@ -1,8 +1,9 @@
 // A player for the end-to-end tests that aims: it reads the game's window as a player reads the
 // screen (the cue box's colour, the targets of that colour and how they move), switches the
 // shade with the right button when the cue asks for the other one, and clicks with the left
-// where a target will be when the shot lands. Clicks go through xdotool: real input.
-// Usage: aimer WINDOW_ID SECONDS
+// where a target will be when the shot lands; with --items it also shoots where the power-up
+// will lie when a shot picks it up. Clicks go through xdotool: real input.
+// Usage: aimer WINDOW_ID SECONDS [--items]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,13 +25,19 @@ constexpr int width = 800;
 constexpr int height = 600;
 constexpr unsigned cueColors[6] = {0xFF9696, 0x641414, 0x82FF82, 0x146414, 0x9696FF, 0x141464};
 constexpr unsigned targetColors[3] = {0xD21E1E, 0x1ED21E, 0x1E1ED2};
+constexpr unsigned itemColors[2] = {0xFF8C1A, 0xB63CF0};  // the two badges' faces
 constexpr int cueProbeX = 302;  // a corner of the cue box that its count-down leaves alone
 constexpr int cueProbeY = 22;
 constexpr int cell = 4;  // the grid the targets are looked for on
 constexpr double frameMs = 16.7;
-constexpr double landingMs = 30 * frameMs + 60;  // the flight, and xdotool's way to the game
-constexpr int busyMs = 720;                      // the gun is busy 40 frames after a shot
-constexpr int sightGapMs = 90;                   // between the two looks that give the motion
+constexpr double clickMs = 60;                        // xdotool's way to the game
+constexpr double landingMs = 30 * frameMs + clickMs;  // the flight, and the click's way
+constexpr int busyMs = 720;                           // the gun is busy 40 frames after a shot
+constexpr int sightGapMs = 90;                        // between the two looks that give the motion
+constexpr int targetCells = 20;  // a target is 60 pixels across; smaller bits are pieces of text
+constexpr int itemCells = 4;     // a badge's face, drawn at 0.6 of its picture, parted by its marks
+// A shot picks the item up 60 frames after it was fired; the item flies 3 pixels a frame.
+constexpr double pickupLead = 60 * 3;
 
 struct point {
     double x;
@@ -59,8 +67,9 @@ class screen {
     XImage* image = nullptr;
 };
 
-// Centres of the blobs of one colour in the field, found on a coarse grid.
-std::vector<point> blobs(const screen& s, unsigned color) {
+// Centres of the blobs of one colour in the field at least minCells grid cells large, found on a
+// coarse grid.
+std::vector<point> blobs(const screen& s, unsigned color, int minCells = targetCells) {
     constexpr int cols = 680 / cell;
     constexpr int rows = height / cell;
     std::vector<int> mark(cols * rows, 0);
@@ -91,7 +100,7 @@ std::vector<point> blobs(const screen& s, unsigned color) {
                 }
             }
         }
-        if (n >= 20) {  // a target is 60 pixels across; smaller bits are pieces of text
+        if (n >= minCells) {
             found.push_back({sx / n * cell, sy / n * cell});
         }
     }
@@ -159,6 +168,9 @@ class aimingPlayer {
         if (cue < 0) {
             return true;  // not in play, or the cue box is changing
         }
+        if (items && pickItem(gapMs)) {
+            return true;
+        }
         if (cue % 2 + 1 != shade) {
             xdotool("click 3");  // the right button switches the shade
             shade = cue % 2 + 1;
@@ -174,9 +186,30 @@ class aimingPlayer {
         return true;
     }
 
+    bool items = false;
     int shots = 0;
 
   private:
+    // Shoots where the item will be when the shot can pick it up: false when none is in reach.
+    bool pickItem(double gapMs) {
+        for (const unsigned color : itemColors) {
+            const std::vector<point> earlier = blobs(before, color, itemCells);
+            for (const point& p : blobs(now, color, itemCells)) {
+                for (const point& old : earlier) {
+                    const double dx = p.x - old.x;
+                    if (std::abs(p.y - old.y) < 4 && dx > 0 && dx < gapMs / frameMs * 5) {
+                        const point at{p.x + pickupLead + dx / gapMs * clickMs, p.y};
+                        if (at.x < 660) {
+                            shoot(at);
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
     void shoot(const point& at) {
         xdotool("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) +
                 " " + std::to_string(static_cast<int>(at.y)) + " click 1");
@@ -193,8 +226,9 @@ class aimingPlayer {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s WINDOW_ID SECONDS\n", argv[0]);
+    const bool items = argc == 4 && std::strcmp(argv[3], "--items") == 0;
+    if (argc != 3 && !items) {
+        std::fprintf(stderr, "usage: %s WINDOW_ID SECONDS [--items]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -205,6 +239,7 @@ int main(int argc, char** argv) {
     const auto end = clockType::now() + std::chrono::seconds(std::atoi(argv[2]));
     {
         aimingPlayer player(display, argv[1]);
+        player.items = items;
         while (clockType::now() < end && player.step()) {
         }
         std::printf("aimer: %d shots\n", player.shots);

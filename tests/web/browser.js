@@ -67,6 +67,26 @@ async function launch() {
     });
 }
 
+// A new page in a browser context of its own (its own storage), opened at url, with the console's
+// errors and the page's uncaught ones collected. The how-to card of a first visit would take the
+// first press, so it is marked seen unless firstVisit; prepare(page, context) runs before the
+// page loads. Close the context when done.
+async function openPage(browser, url, {viewport, firstVisit = false, prepare} = {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    if (viewport)
+        await page.setViewport(viewport);
+    if (!firstVisit)
+        await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
+    if (prepare)
+        await prepare(page, context);
+    await page.goto(url);
+    return {context, page, errors};
+}
+
 // An expression's JSON value read through a raw DevTools call: unlike page.evaluate it is no user
 // gesture, so it cannot be what lets the page's sound start.
 async function evaluateRaw(page, expression) {
@@ -134,6 +154,7 @@ module.exports = {
     nativeReplay,
     serve,
     launch,
+    openPage,
     evaluateRaw,
     pageState,
     waitForState

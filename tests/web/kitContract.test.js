@@ -1,7 +1,7 @@
-// The kit's contract suite (tests/kit/contract/) and the web kit's pixel tests (kit/), built
-// against the web kit and run in the page (build/web-kit, from tools/build-web --kit-tests), after
-// a real first press so that sound can play. Contract cases that cannot apply in a browser are
-// left out by name, with the reason.
+// The kit's contract suite (tests/kit/contract/), the web kit's pixel tests and the game's sines
+// and cosines against the desktop C library's (kit/), built against the web kit and run in the
+// page (build/web-kit, from tools/build-web --kit-tests), after a real first press so that sound
+// can play. Contract cases that cannot apply in a browser are left out by name, with the reason.
 'use strict';
 
 const {test, before, after} = require('node:test');

@@ -8,8 +8,17 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {PNG} = require('pngjs');
-const {repo, serve, launch, evaluateRaw, pageState, waitForState, savedRecording, nativeReplay} =
-    require('./browser.js');
+const {
+    repo,
+    serve,
+    launch,
+    openPage,
+    evaluateRaw,
+    pageState,
+    waitForState,
+    savedRecording,
+    nativeReplay,
+} = require('./browser.js');
 
 const titleBackground = [240, 240, 100];
 const startCentre = [400, 450];
@@ -34,15 +43,7 @@ after(async () => {
 
 // A new page in a browser context of its own (its own storage), its console errors collected.
 async function openGame({query = '', viewport = { width: 800, height: 600 }} = {}) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.setViewport(viewport);
-    // The how-to card of a first visit would take the first press; it has tests of its own.
-    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
-    await page.goto(server.url + query);
+    const {context, page, errors} = await openPage(browser, server.url + query, {viewport});
     await waitForState(
         page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
     return {context, page, errors};
@@ -194,23 +195,22 @@ describe('the page', () => {
 
     test('starts on the title\'s files alone, and a scene waits for a file still on its way',
          async () => {
-             const context = await browser.createBrowserContext();
-             const page = await context.newPage();
-             await page.setRequestInterception(true);
              const held = [];  // the game scene's files, held back until released
              let release;
              const released = new Promise((resolve) => { release = resolve; });
-             page.on('request', (request) => {
-                 if (/(pic\/go\.png|sound\/queCount1\.wav\.ogg)$/.test(request.url())) {
-                     held.push(request.url());
-                     released.then(() => request.continue());
-                 } else {
-                     request.continue();
-                 }
+             const {context, page} = await openPage(browser, server.url, {
+                 prepare: async (page) => {
+                     await page.setRequestInterception(true);
+                     page.on('request', (request) => {
+                         if (/(pic\/go\.png|sound\/queCount1\.wav\.ogg)$/.test(request.url())) {
+                             held.push(request.url());
+                             released.then(() => request.continue());
+                         } else {
+                             request.continue();
+                         }
+                     });
+                 },
              });
-             await page.setViewport({width: 800, height: 600});
-             await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
-             await page.goto(server.url);
              await waitForState(
                  page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
              for (let i = 0; i < 100 && held.length < 2; ++i)

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {PNG} = require('pngjs');
-const {serve, launch, evaluateRaw, pageState, waitForState} = require('./browser.js');
+const {serve, launch, openPage, evaluateRaw, pageState, waitForState} = require('./browser.js');
 
 const mobileAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
     '(KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
@@ -38,14 +38,13 @@ after(async () => {
     server?.close();
 });
 
+// A first visit: the how-to card shows.
 async function openPhone({width, height}, query = '') {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.setUserAgent(mobileAgent);
-    await page.setViewport({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1});
-    await page.goto(server.url + query);
+    const {context, page, errors} = await openPage(browser, server.url + query, {
+        viewport: {width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1},
+        firstVisit: true,
+        prepare: (page) => page.setUserAgent(mobileAgent),
+    });
     await waitForState(
         page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
     return {context, page, errors};
@@ -244,10 +243,7 @@ describe('the page\'s mute', () => {
     }
 
     test('M silences everything that reaches the output, and is remembered', async () => {
-        const context = await browser.createBrowserContext();
-        const page = await context.newPage();
-        await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
-        await page.goto(server.url);
+        const {context, page} = await openPage(browser, server.url);
         await waitForState(page, (s) => s.running && s.frames > 5, 'the title');
         await page.mouse.click(100, 330);  // the first press lets the music start
         await waitForState(page, (s) => s.audio === 'running' && s.sourcesStarted > 0, 'sound');

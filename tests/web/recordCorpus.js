@@ -1,12 +1,13 @@
 // Records whole rounds played in the page (build/web, from tools/build-web) in headless Chromium
 // with real mouse input, aiming at what the canvas shows: the page's part of the replay corpus.
-// Usage: node tests/web/recordCorpus.js FOLDER [COUNT]. Writes FOLDER/page-N.zrec and prints the
-// score each round said. Takes about a minute and a half per round.
+// Usage: node tests/web/recordCorpus.js FOLDER [COUNT]. Writes FOLDER/page-N.zrec and its score
+// into FOLDER/scores.txt (one `NAME SCORE` a line, sorted by name), and prints it. Takes about a
+// minute and a half per round.
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {serve, launch, waitForState, pageState} = require('./browser.js');
+const {serve, launch, openPage, waitForState, pageState} = require('./browser.js');
 
 const field = [2, 122, 680, 600];  // x0, y0, x1, y1 of the playing field
 const cuePoint = [305, 25];        // inside the cue box
@@ -98,15 +99,14 @@ async function playField(page) {
 }
 
 async function recordRound(browser, url) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
     const scores = [];
-    page.on('console', (m) => {
-        const said = /^score: (\d+)$/.exec(m.text());
-        if (said)
-            scores.push(Number(said[1]));
+    const {context, page} = await openPage(browser, url, {
+        prepare: async (page) => page.on('console', (m) => {
+            const said = /^score: (\d+)$/.exec(m.text());
+            if (said)
+                scores.push(Number(said[1]));
+        }),
     });
-    await page.goto(url);
     await waitForState(page, (s) => s.running && s.frames > 30, 'the title');
     await page.mouse.click(400, 450);
     await waitForState(page, (s) => s.pictures.includes('pic/go.png'), 'the game');
@@ -123,6 +123,15 @@ async function recordRound(browser, url) {
     return {bytes: Buffer.from(bytes), score: scores[0]};
 }
 
+// Sets name's score in the folder's scores.txt.
+function noteScore(folder, name, score) {
+    const listing = path.join(folder, 'scores.txt');
+    const lines = fs.existsSync(listing) ? fs.readFileSync(listing, 'utf8').split('\n') : [];
+    const kept = lines.filter((line) => line.trim() !== '' && !line.startsWith(`${name} `));
+    const sorted = [...kept, `${name} ${score}`].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    fs.writeFileSync(listing, sorted.map((line) => `${line}\n`).join(''));
+}
+
 async function main() {
     const [folder, count = '3'] = process.argv.slice(2);
     if (!folder) {
@@ -135,9 +144,10 @@ async function main() {
     try {
         for (let n = 1; n <= Number(count); ++n) {
             const {bytes, score} = await recordRound(browser, server.url);
-            const file = path.join(folder, `page-${n}.zrec`);
-            fs.writeFileSync(file, bytes);
-            console.log(`${file}: score ${score}`);
+            const name = `page-${n}.zrec`;
+            fs.writeFileSync(path.join(folder, name), bytes);
+            noteScore(folder, name, score);
+            console.log(`${path.join(folder, name)}: score ${score}`);
         }
     } finally {
         await browser.close();

@@ -13,6 +13,7 @@ const {
     repo,
     serve,
     launch,
+    openPage: openContext,
     evaluateRaw,
     pageState,
     waitForState,
@@ -39,17 +40,8 @@ after(async () => {
 });
 
 // prepare(page) runs before the page loads.
-async function openPage(query = fastest, prepare = async () => {}) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    page.on('pageerror', (e) => errors.push(e.message));
-    // The how-to card of a first visit would take the first press; it has tests of its own.
-    await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
-    await prepare(page);
-    await page.goto(server.url + query);
-    return {context, page, errors};
+function openPage(query = fastest, prepare = undefined) {
+    return openContext(browser, server.url + query, {prepare});
 }
 
 const card = (page) => page.evaluate(() => {
@@ -144,19 +136,19 @@ describe('the page\'s recordings', () => {
 });
 
 // Every recording of the corpus, desktop's and page's alike, replayed through ?replay= (served at
-// an address of the page's own) to the score the native zuvelo-replay reaches: a verified replay
-// has matched every state hash on the way.
+// an address of the page's own) to the score scores.txt lists, as the native zuvelo-replay does: a
+// verified replay has recomputed every state hash on the way and found it as recorded.
 describe('the replay corpus', () => {
     const folder = path.join(repo, 'tests/replay/corpus');
-    const names = fs.existsSync(folder) ?
-        fs.readdirSync(folder).filter((name) => name.endsWith('.zrec')).sort() :
-        [];
-    for (const name of names) {
+    const listed = fs.readFileSync(path.join(folder, 'scores.txt'), 'utf8')
+                       .split('\n')
+                       .filter((line) => line.trim() !== '')
+                       .map((line) => line.split(' '));
+    for (const [name, score] of listed) {
         test(`${name} replays in the page as it does natively`, async () => {
             const native = nativeReplay(path.join(folder, name));
             assert.equal(native.status, 0, native.out);
-            const scores = native.out.match(/^score: -?\d+$/gm);
-            assert.ok(scores, native.out);
+            assert.equal(native.out, `score: ${score}\n`);
             const {context, page, errors} =
                 await openPage(`${fastest}&replay=corpus/${name}`, async (page) => {
                     await page.setRequestInterception(true);
@@ -167,9 +159,7 @@ describe('the replay corpus', () => {
                     });
                 });
             await waitForState(page, (s) => s.games === 1 && s.ended, 'the replay', 300000);
-            assert.equal(
-                (await card(page)).result,
-                `verified: ${scores[scores.length - 1].replace(':', '')}`);
+            assert.equal((await card(page)).result, `verified: score ${score}`);
             assert.deepEqual(errors, []);
             await context.close();
         });

@@ -211,10 +211,10 @@
             onAbort: (what) => notice.failed(what),
         };
         if (recordings) {
+            // The journal's own print and printErr keep what the program says for the verdict.
             const journal = recordings.options();
             options.arguments = [...journal.arguments, ...args];
             options.preRun = [storage.attach, ...journal.preRun];
-            // What the program says is the recording's verdict and its scores.
             Object.assign(options, {print: journal.print, printErr: journal.printErr});
         }
         const kit = page.kit;
