@@ -2,16 +2,16 @@
 // mouse and key input, its screen read from screenshots and its state through raw DevTools calls.
 'use strict';
 
-const {describe, test, before, after} = require('node:test');
+const {describe, test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const {isDeepStrictEqual} = require('node:util');
 const {PNG} = require('pngjs');
 const {
     repo,
-    serve,
-    launch,
+    servedBrowser,
     openPage,
     evaluateRaw,
     pageState,
@@ -28,22 +28,11 @@ const roundTimeScale = 5;        // the clock's test knob: a whole round in a fr
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const hasPicture = (name) => (state) => state.pictures.includes(`pic/${name}`);
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serve();
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const suite = servedBrowser();
 
 // A new page in a browser context of its own (its own storage), its console errors collected.
 async function openGame({query = '', viewport = { width: 800, height: 600 }} = {}) {
-    const {context, page, errors} = await openPage(browser, server.url + query, {viewport});
+    const {context, page, errors} = await openPage(suite.browser, suite.server.url + query, {viewport});
     await waitForState(
         page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
     return {context, page, errors};
@@ -198,7 +187,7 @@ describe('the page', () => {
              const held = [];  // the game scene's files, held back until released
              let release;
              const released = new Promise((resolve) => { release = resolve; });
-             const {context, page} = await openPage(browser, server.url, {
+             const {context, page} = await openPage(suite.browser, suite.server.url, {
                  prepare: async (page) => {
                      await page.setRequestInterception(true);
                      page.on('request', (request) => {
@@ -276,13 +265,13 @@ describe('the page', () => {
     });
 
     test('runs without browser storage, saying so once', async () => {
-        const context = await browser.createBrowserContext();
+        const context = await suite.browser.createBrowserContext();
         const page = await context.newPage();
         const warnings = [];
         page.on('console', (m) => m.type() === 'warn' && warnings.push(m.text()));
         await page.evaluateOnNewDocument(
             () => Object.defineProperty(window, 'indexedDB', {value: null}));
-        await page.goto(server.url);
+        await page.goto(suite.server.url);
         await waitForState(page, (s) => s.running && s.frames > 30, 'the title without storage');
         assert.equal(
             warnings.filter((w) => /storage is unavailable/.test(w)).length, 1,
@@ -346,9 +335,16 @@ describe('the page\'s storage', () => {
         const results =
             await waitForState(page, hasPicture('goko.png'), 'the score scene', 300000);
         await waitForState(page, (s) => s.frames > results.frames + 10, 'the results settled');
+        // The browser's storage writes in the background: give its write up to 5 s to end.
+        const kept = [50, 40, 0, 0, -1];
+        for (let tries = 0; tries < 100; tries++) {
+            if (isDeepStrictEqual(await storedTable(page), kept))
+                break;
+            await sleep(50);
+        }
         await page.reload();
         await waitForState(page, (s) => s.running, 'the game after a reload');
-        assert.deepEqual(await storedTable(page), [50, 40, 0, 0, -1]);
+        assert.deepEqual(await storedTable(page), kept);
         assert.deepEqual(await readTable(page), [50, 40, 0, 0, -1]);
         assert.deepEqual(errors, []);
         await context.close();
@@ -360,7 +356,7 @@ describe('the page\'s storage', () => {
         await first.reload();
         await waitForState(first, (s) => s.running && s.frames > 5, 'the first tab');
         const second = await context.newPage();
-        await second.goto(server.url);
+        await second.goto(suite.server.url);
         await waitForState(second, (s) => s.running && s.frames > 5, 'the second tab');
         // Each tab's game adds one score to the table it read at its start.
         await gameWrites(second, [30, 28, 25, 20, 15]);
@@ -409,7 +405,7 @@ describe('the page\'s storage', () => {
                 what: 'another tab holding an old version',
                 before: async (page, context) => {
                     const holder = await context.newPage();
-                    await holder.goto(server.url + 'files.json');
+                    await holder.goto(suite.server.url + 'files.json');
                     await evaluateRaw(holder, `new Promise((resolve) => {
                       const open = indexedDB.open('/zuvelo', 1);
                       open.onsuccess = () => { window.held = open.result; resolve(true); };
@@ -418,10 +414,10 @@ describe('the page\'s storage', () => {
             },
         ];
         for (const {what, before} of cases) {
-            const context = await browser.createBrowserContext();
+            const context = await suite.browser.createBrowserContext();
             const page = await context.newPage();
             await before(page, context);
-            await page.goto(server.url);
+            await page.goto(suite.server.url);
             await page.bringToFront();
             await waitForState(page, (s) => s.running && s.frames > 5, `the title with ${what}`);
             const note = await page.$('#storage-note');
@@ -434,11 +430,11 @@ describe('the page\'s storage', () => {
 
 describe('the page\'s messages', () => {
     test('says plainly that the game could not start when its program fails', async () => {
-        const context = await browser.createBrowserContext();
+        const context = await suite.browser.createBrowserContext();
         const page = await context.newPage();
         await page.setRequestInterception(true);
         page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
-        await page.goto(server.url);
+        await page.goto(suite.server.url);
         const state = await waitForState(page, (s) => s.message !== null, 'a message');
         assert.match(state.message, /could not start/);
         const shown = await page.$('#message');
