@@ -67,6 +67,22 @@ async function launch() {
     });
 }
 
+// A test file's server of a folder and its browser, started before its tests and stopped after
+// them: the returned object's server and browser are set once the tests run.
+function servedBrowser(folder = 'build/web') {
+    const {before, after} = require('node:test');
+    const suite = {server: undefined, browser: undefined};
+    before(async () => {
+        suite.server = await serve(folder);
+        suite.browser = await launch();
+    });
+    after(async () => {
+        await suite.browser?.close();
+        suite.server?.close();
+    });
+    return suite;
+}
+
 // A new page in a browser context of its own (its own storage), opened at url, with the console's
 // errors and the page's uncaught ones collected. The how-to card of a first visit would take the
 // first press, so it is marked seen unless firstVisit; prepare(page, context) runs before the
@@ -154,6 +170,7 @@ module.exports = {
     nativeReplay,
     serve,
     launch,
+    servedBrowser,
     openPage,
     evaluateRaw,
     pageState,

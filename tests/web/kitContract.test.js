@@ -4,9 +4,9 @@
 // can play. Contract cases that cannot apply in a browser are left out by name, with the reason.
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {serve, launch, waitForState} = require('./browser.js');
+const {servedBrowser, waitForState} = require('./browser.js');
 
 const notInABrowser = [
     // The page plays MIDI only as its build-time rendering of the game's two pieces: it carries no
@@ -14,26 +14,15 @@ const notInABrowser = [
     'mediaTest.MusicOverALoadThatFailsEndsAndIsThenRefusedAtOnceUntilRepaired',
 ];
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serve('build/web-kit');
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const suite = servedBrowser('build/web-kit');
 
 test('the kit contract and the drawn pixels hold for the web kit', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const said = [];
     page.on('console', (m) => said.push(m.text()));
     page.on('pageerror', (e) => said.push(`page error: ${e.message}`));
     const args = encodeURIComponent(`--gtest_filter=-${notInABrowser.join(':')}`);
-    await page.goto(`${server.url}?program=kit-contract&args=${args}`);
+    await page.goto(`${suite.server.url}?program=kit-contract&args=${args}`);
     await page.waitForFunction(() => window.createKitContract !== undefined);
     await page.mouse.click(400, 300);
     const end = await waitForState(

@@ -5,12 +5,12 @@
 // the screens seen on the way.
 'use strict';
 
-const {describe, test, before, after} = require('node:test');
+const {describe, test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {PNG} = require('pngjs');
-const {serve, launch, openPage, evaluateRaw, pageState, waitForState} = require('./browser.js');
+const {servedBrowser, openPage, evaluateRaw, pageState, waitForState} = require('./browser.js');
 
 const mobileAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
     '(KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
@@ -25,22 +25,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const hasPicture = (name) => (state) => state.pictures.includes(`pic/${name}`);
 const near = (a, b, by = 3) => a.every((v, i) => Math.abs(v - b[i]) <= by);
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serve();
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const suite = servedBrowser();
 
 // A first visit: the how-to card shows.
 async function openPhone({width, height}, query = '') {
-    const {context, page, errors} = await openPage(browser, server.url + query, {
+    const {context, page, errors} = await openPage(suite.browser, suite.server.url + query, {
         viewport: {width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1},
         firstVisit: true,
         prepare: (page) => page.setUserAgent(mobileAgent),
@@ -243,7 +232,7 @@ describe('the page\'s mute', () => {
     }
 
     test('M silences everything that reaches the output, and is remembered', async () => {
-        const {context, page} = await openPage(browser, server.url);
+        const {context, page} = await openPage(suite.browser, suite.server.url);
         await waitForState(page, (s) => s.running && s.frames > 5, 'the title');
         await page.mouse.click(100, 330);  // the first press lets the music start
         await waitForState(page, (s) => s.audio === 'running' && s.sourcesStarted > 0, 'sound');

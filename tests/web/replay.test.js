@@ -4,15 +4,14 @@
 // does natively. (page.test.js replays its whole round natively.)
 'use strict';
 
-const {describe, test, before, after} = require('node:test');
+const {describe, test, after} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {
     repo,
-    serve,
-    launch,
+    servedBrowser,
     openPage: openContext,
     evaluateRaw,
     pageState,
@@ -25,23 +24,13 @@ const fastest = '?timescale=20';  // the clock's test knob: replays and rounds i
 const startCentre = [400, 450];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-replay-'));
 
-let server;
-let browser;
+const suite = servedBrowser();
 
-before(async () => {
-    server = await serve();
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-    fs.rmSync(scratch, {recursive: true, force: true});
-});
+after(() => fs.rmSync(scratch, {recursive: true, force: true}));
 
 // prepare(page) runs before the page loads.
 function openPage(query = fastest, prepare = undefined) {
-    return openContext(browser, server.url + query, {prepare});
+    return openContext(suite.browser, suite.server.url + query, {prepare});
 }
 
 const card = (page) => page.evaluate(() => {
