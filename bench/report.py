@@ -119,7 +119,7 @@ def pacing_table(floor, plain, game, stressed=None):
     line("CPU in the game, firing (% of one core)", pct(floor), pct(plain), pct(game),
          f"<= {200 * plain['cpu']:.1f} (2 x plain)")
     line("exec to first frame (ms)", *(ms(r["start_ms"]) for r in (floor, plain, game)),
-         f"<= {floor['start_ms'] + 60:.0f} (careful + 60)")
+         f"<= {floor['start_ms'] + 30:.0f} (careful + 30)")
     line("peak resident memory (MB)", *(f"{r['peak_kb'] / 1024:.1f}" for r in (floor, plain, game)),
          "<= 40")
     lat = latencies(game["presents"], game["mouse"])

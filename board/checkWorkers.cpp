@@ -12,6 +12,9 @@ constexpr auto idleRound = std::chrono::milliseconds(250);
 constexpr auto storeBackoff = std::chrono::seconds(1);
 // A recording whose replay kills its taker every time is refused after this many takes.
 constexpr int mostAttempts = 3;
+// An expired game still answers "expired" this long, then it is deleted if it was never sent.
+constexpr std::int64_t keepExpiredMs = 24 * 60 * 60 * 1000;
+constexpr std::int64_t purgeEveryMs = 10 * 60 * 1000;
 
 }  // namespace
 
@@ -43,6 +46,7 @@ void checkWorkers::work() {
         bool checked = false;
         auto pause = idleRound;
         try {
+            purgeWhenDue();
             checked = checkOne();
         } catch (const storeError& e) {
             logLine(std::string("check: the store failed: ") + e.what());
@@ -52,6 +56,17 @@ void checkWorkers::work() {
             std::unique_lock hold(lock);
             woken.wait_for(hold, pause);
         }
+    }
+}
+
+void checkWorkers::purgeWhenDue() {
+    const std::int64_t now = nowMs();
+    std::int64_t due = nextPurgeMs.load();
+    if (now < due || !nextPurgeMs.compare_exchange_strong(due, now + purgeEveryMs)) {
+        return;
+    }
+    if (const int purged = store.purgeUnsent(now - keepExpiredMs); purged > 0) {
+        logLine("games issued but never sent, deleted: " + std::to_string(purged));
     }
 }
 

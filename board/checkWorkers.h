@@ -31,10 +31,13 @@ class checkWorkers {
     void work();
     // One check from the queue; false when there was none to take.
     bool checkOne();
+    // Now and then, by one worker: the games issued but never sent, a while after they expired.
+    void purgeWhenDue();
 
     boardStore& store;
     checkLimits limits;
     std::atomic<bool> stopping{false};
+    std::atomic<std::int64_t> nextPurgeMs{0};
     std::mutex lock;
     std::condition_variable woken;
     std::vector<std::thread> threads;

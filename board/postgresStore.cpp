@@ -197,6 +197,15 @@ class postgresStore : public boardStore {
         });
     }
 
+    int purgeUnsent(std::int64_t beforeMs) override {
+        return run([&](pqxx::work& w) {
+            return static_cast<int>(
+                w.exec_params("DELETE FROM games WHERE state = 'issued' AND expires_ms < $1",
+                              beforeMs)
+                    .affected_rows());
+        });
+    }
+
     std::vector<gameRow> acceptedGames() override {
         return run([&](pqxx::work& w) {
             std::vector<gameRow> games;

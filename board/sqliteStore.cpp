@@ -221,6 +221,13 @@ class sqliteStore : public boardStore {
         return sqlite3_changes(db) == 1;
     }
 
+    int purgeUnsent(std::int64_t beforeMs) override {
+        std::lock_guard hold(lock);
+        statement s(db, "DELETE FROM games WHERE state = 'issued' AND expires_ms < ?1");
+        s.bind(1, beforeMs).step();
+        return sqlite3_changes(db);
+    }
+
     std::vector<gameRow> acceptedGames() override {
         std::lock_guard hold(lock);
         statement s(db, (std::string("SELECT ") + gameColumns +

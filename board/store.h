@@ -81,6 +81,10 @@ class boardStore {
     // Takes an accepted game off the board; false when there is none with that id.
     virtual bool removeGame(std::int64_t id) = 0;
     virtual std::vector<gameRow> acceptedGames() = 0;
+    // Deletes the games issued but never sent for whose time ran out before beforeMs: a game
+    // costs nothing to ask for, so those left would grow the store without end. Returns how
+    // many went.
+    virtual int purgeUnsent(std::int64_t beforeMs) = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the

@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/journal/journalFormat.h"
 #include "tests/board/boardHarness.h"
@@ -58,6 +60,11 @@ class boardApiTest : public testing::TestWithParam<storeKind> {
         if (database.url().empty()) {
             GTEST_SKIP() << database.why();
         }
+        startBoard();
+    }
+
+    void startBoard() {
+        board.reset();
         board = std::make_unique<boardProcess>(
             std::vector<std::string>{"--database", database.url(), "--games-per-minute", "1000",
                                      "--recordings-per-minute", "1000"});
@@ -125,6 +132,38 @@ TEST_P(boardApiTest, HonestGamesAreAcceptedWithTheirScoreAndRank) {
     EXPECT_EQ(watched->status, 200);
     EXPECT_EQ(watched->body, games[0].made.bytes);
     EXPECT_EQ(database.queuedChecks(), 0);
+}
+
+// Asking for games costs nothing, so those never sent are deleted once they have said "expired"
+// for a day; every game that was sent stays, however old.
+TEST_P(boardApiTest, GamesNeverSentAreDeletedADayAfterTheyExpire) {
+    constexpr std::int64_t dayMs = 24 * 60 * 60 * 1000;
+    auto client = board->client();
+    const issued fresh = issueGame(client);
+    const issued expired = issueGame(client);
+    const issued forgotten = issueGame(client);
+    played sent = playHonestly();
+    ASSERT_EQ(sendRecording(client, sent.game.game, sent.made.bytes, "Ann").status, 202);
+    ASSERT_EQ(waitForVerdict(client, sent.game.game).value("state", ""), "accepted");
+    database.backdate(expired.game, expiredMs);
+    database.backdate(forgotten.game, expiredMs + dayMs);
+    database.backdate(sent.game.game, expiredMs + dayMs);
+    startBoard();  // the deletion runs as the board starts, then now and then
+    auto again = board->client();
+    int forgottenStatus = 0;
+    for (int tries = 0; tries < 100 && forgottenStatus != 404; ++tries) {
+        forgottenStatus = getJson(again, gamePath(forgotten.game)).status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(forgottenStatus, 404) << board->log();
+    EXPECT_NE(board->log().find("games issued but never sent, deleted: 1"), std::string::npos)
+        << board->log();
+    EXPECT_EQ(getJson(again, gamePath(fresh.game)).body.value("state", ""), "issued");
+    const json late = getJson(again, gamePath(expired.game)).body;
+    EXPECT_EQ(late.value("state", ""), "refused") << late.dump();
+    EXPECT_NE(late.value("reason", "").find("expired"), std::string::npos) << late.dump();
+    EXPECT_EQ(getJson(again, gamePath(sent.game.game)).body.value("state", ""), "accepted");
+    EXPECT_EQ(getJson(again, "/api/top?limit=100").body.size(), 1u);
 }
 
 // One attempt at the board: the game it is sent for, what is sent, and as whom.
