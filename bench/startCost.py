@@ -4,6 +4,7 @@ same X display with the present probe ending each at its first present; and, wit
 the instructions from exec to the game's second present, per thread. Run inside a display:
   xvfb-run -a -s "-screen 0 1920x1080x24" python3 bench/startCost.py build/bench/zuvelo \\
       build/bench/bench/floorProgram build/bench/bench/libpresentProbe.so . [--runs N] [--callgrind]
+      [--baseline OTHER_ZUVELO:ITS_SOURCE]    (another build timed in turn with the two)
 """
 import argparse
 import glob
@@ -54,26 +55,37 @@ def main():
     parser.add_argument("source", help="the folder holding pic/ and sound/")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--baseline", help="another game and the folder of its pic/ and sound/")
     a = parser.parse_args()
     zuvelo, floor, probe, source = map(os.path.abspath, (a.zuvelo, a.floor, a.probe, a.source))
-    work = tempfile.mkdtemp(prefix="startCost-")
-    for folder in ("pic", "sound"):
-        os.symlink(os.path.join(source, folder), os.path.join(work, folder))
+    work = folder_of(source)
     if a.callgrind:
         callgrind(zuvelo, probe, work)
         return
+    runs = {"careful floor": ([floor, "-1", "careful", "software"], work), "game": ([zuvelo], work)}
+    if a.baseline:
+        other, other_source = a.baseline.split(":")
+        runs["baseline game"] = ([os.path.abspath(other)], folder_of(os.path.abspath(other_source)))
     print(f"load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}")
-    game, bare = [], []
+    times = {name: [] for name in runs}
     for _ in range(a.runs):
-        bare.append(first_present_ms([floor, "-1", "careful", "software"], probe,
-                                     os.path.join(work, "floor.probe"), work))
-        game.append(first_present_ms([zuvelo], probe, os.path.join(work, "game.probe"), work))
+        for name, (args, cwd) in runs.items():
+            times[name].append(first_present_ms(args, probe, os.path.join(cwd, "run.probe"), cwd))
     print(f"load average after: {' '.join(open('/proc/loadavg').read().split()[:3])}")
-    for name, times in (("careful floor", bare), ("game", game)):
-        times.sort()
-        print(f"{name:14} median {statistics.median(times):7.1f} ms, min {times[0]:7.1f}, "
-              f"max {times[-1]:7.1f} ({len(times)} runs)")
-    print(f"game - floor, medians: {statistics.median(game) - statistics.median(bare):.1f} ms")
+    for name, got in times.items():
+        got.sort()
+        print(f"{name:14} median {statistics.median(got):7.1f} ms, min {got[0]:7.1f}, "
+              f"max {got[-1]:7.1f} ({len(got)} runs)")
+    floor_ms = statistics.median(times["careful floor"])
+    print(f"game - floor, medians: {statistics.median(times['game']) - floor_ms:.1f} ms")
+
+
+def folder_of(source):
+    """A scratch folder with the game's pic/ and sound/ (and room for its table)."""
+    work = tempfile.mkdtemp(prefix="startCost-")
+    for folder in ("pic", "sound"):
+        os.symlink(os.path.join(source, folder), os.path.join(work, folder))
+    return work
 
 
 if __name__ == "__main__":
