@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr const char* modeImageFiles[aim::modeCount] = {"./pic/aim1.png", "./pic/aim2.png",
-                                                        "./pic/aim3.png"};
-
 struct soundSpec {
     const char* file;
     int volume;
@@ -51,7 +48,7 @@ int shotShadeShown() {
 
 aim::aim() {
     for (int m = 0; m < modeCount; ++m) {
-        modeImages[m] = LoadImageFile(modeImageFiles[m], 0);
+        modeImages[m] = LoadImageFile(imageFiles[m], 0);
     }
     for (int s = 0; s < soundCount; ++s) {
         sounds[s] = LoadSoundFile(soundSpecs[s].file, soundBuffers, -1);

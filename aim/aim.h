@@ -23,6 +23,9 @@ class aim : public object {
     static constexpr int modeSpread = 1;
     static constexpr int modeRapid = 2;
     static constexpr int modeCount = 3;
+    // The crosshair of each mode, loaded in this order when an aim is made.
+    static constexpr const char* imageFiles[modeCount] = {"./pic/aim1.png", "./pic/aim2.png",
+                                                          "./pic/aim3.png"};
     static constexpr int reloadSound = 3;  // index in sounds
     static constexpr int hitSound = 4;
     static constexpr int soundCount = 5;

@@ -21,14 +21,33 @@ void drawFrameImage() {
     drawOverScreen(frameImage);
 }
 
+namespace {
+
+struct sharedPicture {
+    int* handle;
+    const char* file;
+};
+
+// In the order they are loaded.
+const sharedPicture sharedPictures[] = {
+    {&hitMarkImage, "./pic/right.png"},        {&countImages[1], "./pic/1.png"},
+    {&countImages[2], "./pic/2.png"},          {&countImages[3], "./pic/3.png"},
+    {&scoreScreenImage, "./pic/scoreScr.png"}, {&crowdImage, "./pic/char.png"},
+    {&frameImage, "./pic/back.png"},
+};
+
+}  // namespace
+
+void commonImageFiles(std::vector<const char*>& files) {
+    for (const sharedPicture& p : sharedPictures) {
+        files.push_back(p.file);
+    }
+}
+
 void loadCommonResources() {
-    hitMarkImage = LoadImageFile("./pic/right.png", 0);
-    countImages[1] = LoadImageFile("./pic/1.png", 0);
-    countImages[2] = LoadImageFile("./pic/2.png", 0);
-    countImages[3] = LoadImageFile("./pic/3.png", 0);
-    scoreScreenImage = LoadImageFile("./pic/scoreScr.png", 0);
-    crowdImage = LoadImageFile("./pic/char.png", 0);
-    frameImage = LoadImageFile("./pic/back.png", 0);
+    for (const sharedPicture& p : sharedPictures) {
+        *p.handle = LoadImageFile(p.file, 0);
+    }
 
     // Light and dark of red, green and blue: cue c asks for shade c % 2 + 1 on colour c / 2 + 1.
     cueColors[0] = RGBColor(255, 150, 150);

@@ -2,6 +2,8 @@
 // the pictures loaded once at start-up and the six cue colours.
 #pragma once
 
+#include <vector>
+
 #include "platform/platform.h"
 
 constexpr int sceneTitle = 0;
@@ -25,6 +27,8 @@ extern Color cueColors[6];    // the colour of each cue, index = cue number
 
 // Loads the shared pictures and makes the cue colours. A picture that cannot be loaded leaves -1.
 void loadCommonResources();
+// Adds the files of the shared pictures, in the order loadCommonResources loads them.
+void commonImageFiles(std::vector<const char*>& files);
 
 // A picture stretched over the whole screen, blended by its alpha.
 void drawOverScreen(int image);

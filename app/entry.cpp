@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "app/common.h"
 #include "app/frame.h"
@@ -10,6 +11,19 @@
 #include "platform/journal/journal.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
+
+namespace {
+
+// The kit may decode the pictures of the first frame while it starts the window and the sound:
+// they are most of the time to the first frame. Nothing the game sees changes.
+void hintFirstFramePictures() {
+    std::vector<const char*> files;
+    commonImageFiles(files);
+    titleImageFiles(files);
+    HintImageFiles(files.data(), static_cast<int>(files.size()));
+}
+
+}  // namespace
 
 int runGame() {
     return runGame(static_cast<unsigned>(std::time(nullptr)));
@@ -22,6 +36,7 @@ int runGame(unsigned freshSeed, const std::function<void()>& afterGame, bool one
     SetWindowCaption("Zuvelo");
     ChangeWindowMode(1);
     SetScreenSize(screenWidth, screenHeight, 32, 60);
+    hintFirstFramePictures();
     if (PlatformInit() == -1) {
         return -1;
     }

@@ -3,9 +3,11 @@
 // every music start and every PNG picture load, how late every sleep to a deadline woke, and at
 // exit writes them, with the peak resident
 // memory, to the file named by PRESENT_PROBE_OUT. Times are milliseconds of CLOCK_MONOTONIC
-// (Python's time.monotonic).
+// (Python's time.monotonic). PRESENT_PROBE_STOP_AFTER=N ends the program at once after its Nth
+// present, its probe written: how start-up is timed and counted (bench/startCost.py).
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +61,9 @@ struct probe {
         std::lock_guard<std::mutex> hold(lock);
         events.push_back({kind, value});
     }
-    ~probe() {
+    ~probe() { write(); }
+    void write() {
+        std::lock_guard<std::mutex> hold(lock);
         const char* path = std::getenv("PRESENT_PROBE_OUT");
         FILE* out = path ? std::fopen(path, "w") : nullptr;
         if (!out) {
@@ -89,6 +93,12 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     static auto next = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
     next(renderer);
     theProbe().note('P');
+    static const char* stopAfter = std::getenv("PRESENT_PROBE_STOP_AFTER");
+    static long presents = 0;
+    if (stopAfter != nullptr && ++presents >= std::atol(stopAfter)) {
+        theProbe().write();
+        _exit(0);  // no tear-down: what is measured ends here
+    }
 }
 
 // QueryMousePos reads the position here after taking in pending events; QueryMouseButtons passes

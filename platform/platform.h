@@ -91,6 +91,12 @@ int WaitMs(int ms);
 
 // --- Pictures -------------------------------------------------------------------------------
 
+// Names picture files the game will load soon, in the order it will load them, so that the kit
+// may decode them ahead, on other threads, while it starts (the SDL kit does; the others need
+// not). Nothing the game sees changes: LoadImageFile still answers from each file as it is when
+// called. What was decoded of a file never loaded is freed by PlatformEnd. Callable at any time,
+// before PlatformInit too.
+void HintImageFiles(const char* const files[], int count);
 // Decodes a PNG file into a picture with alpha. -1 for a missing, unreadable, corrupt or non-PNG
 // file, one wider or taller than MaxImageSide or of more than MaxImagePixels pixels, one whose
 // data is too short for the size it claims, or when memory runs out. flags is ignored (the game

@@ -2,9 +2,13 @@
 // scene (or to quit); the scene loop calls them through a table indexed by sceneNo.
 #pragma once
 
+#include <vector>
+
 // The title's music: it goes on into the game, which starts it again whenever it ends.
 constexpr const char* titleMusicFile = "./sound/BGM.mp3";
 
 void titleScene();
+// Adds the files of the pictures the title loads as it starts, in the order it loads them.
+void titleImageFiles(std::vector<const char*>& files);
 void gameScene();
 void scoreScene();

@@ -16,7 +16,7 @@ constexpr int centreY = 45000;
 startButton::startButton() {
     x = centreX;
     y = centreY;
-    image = LoadImageFile("./pic/start.png", 0);
+    image = LoadImageFile(imageFile, 0);
     // A picture that did not load leaves width and height 0: nothing can hit it.
     journal::QueryImageSize(image, &width, &height);
 }

@@ -5,6 +5,8 @@
 
 class startButton : public object {
   public:
+    static constexpr const char* imageFile = "./pic/start.png";
+
     startButton();
     ~startButton();
     startButton(const startButton&) = delete;

@@ -1,5 +1,8 @@
 // The title scene: the logo, the start picture and the background music; a shot landing on the
 // start picture starts the game. It also clears the score before each game.
+#include <iterator>
+#include <vector>
+
 #include "aim/aim.h"
 #include "app/common.h"
 #include "app/frame.h"
@@ -67,6 +70,13 @@ void runTitleFrames(aim& aim1, const startButton& str, const int (&titlePhoto)[l
 }
 
 }  // namespace
+
+void titleImageFiles(std::vector<const char*>& files) {
+    // As the scene loads them: the aim's, the start picture's (both made first), the logo.
+    files.insert(files.end(), std::begin(aim::imageFiles), std::end(aim::imageFiles));
+    files.push_back(startButton::imageFile);
+    files.insert(files.end(), std::begin(logoFiles), std::end(logoFiles));
+}
 
 void titleScene() {
     score = 0;

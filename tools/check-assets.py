@@ -35,7 +35,9 @@ PLAYED_QUIETLY = {"aim1", "aim2", "onepoint", "queCount1", "queCount2"}
 
 
 def png_size(data):
-    """Walks the chunks, checks their CRCs and inflates the image data; returns (w, h)."""
+    """Walks the chunks, checks their CRCs, inflates the image data and sees every row
+    unfiltered (tools/png-unfiltered.py: undoing filters was most of decoding at start-up);
+    returns (w, h)."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
     pos, idat, size = 8, b"", None
@@ -47,14 +49,19 @@ def png_size(data):
             raise ValueError(f"bad CRC in {kind!r}")
         if kind == b"IHDR":
             size = struct.unpack(">II", body[:8])
+            depth, colour = body[8], body[9]
         elif kind == b"IDAT":
             idat += body
         elif kind == b"IEND":
             break
         pos += 12 + length
-    zlib.decompress(idat)
+    raw = zlib.decompress(idat)
     if size is None:
         raise ValueError("no IHDR")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour, 4)
+    stride = (size[0] * channels * depth + 7) // 8 + 1
+    if any(raw[row * stride] != 0 for row in range(size[1])):
+        raise ValueError("rows filtered: run tools/png-unfiltered.py on it")
     return size
 
 

@@ -67,6 +67,9 @@ int liveImages();
 int liveSounds();
 int liveFonts();
 
+// Every file named to HintImageFiles since reset, in order (the test kit decodes nothing ahead).
+const std::vector<std::string>& hintedImageFiles();
+
 // The file a live handle was loaded from ("" for an invalid one).
 std::string imageFile(int image);
 std::string soundFile(int sound);

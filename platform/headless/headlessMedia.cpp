@@ -137,6 +137,10 @@ int liveFonts() {
     return static_cast<int>(kitState().fonts.size());
 }
 
+const std::vector<std::string>& hintedImageFiles() {
+    return kitState().hintedImages;
+}
+
 std::string imageFile(int image) {
     const detail::imageEntry* entry = kitState().images.find(image);
     return entry ? entry->file : "";
@@ -174,6 +178,12 @@ int musicLoads() {
 }  // namespace headless
 
 // --- Pictures -------------------------------------------------------------------------------
+
+void HintImageFiles(const char* const files[], int count) {
+    for (int i = 0; files != nullptr && i < count; ++i) {
+        kitState().hintedImages.emplace_back(files[i] != nullptr ? files[i] : "");
+    }
+}
 
 int LoadImageFile(const char* file, int) {
     if (!kitState().up) {

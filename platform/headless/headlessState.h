@@ -46,6 +46,7 @@ struct state {
     std::vector<int> waits;  // the current frame's
 
     kit::handleTable<imageEntry> images;
+    std::vector<std::string> hintedImages;  // every file named to HintImageFiles, in order
     kit::handleTable<soundEntry> sounds;
     kit::handleTable<int> fonts;  // each font's size
 

@@ -118,7 +118,8 @@ bool finishDecode(png_image& image, int maxSide, rgbaPicture& out, std::string* 
 
 }  // namespace
 
-bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string* why) {
+bool readPictureFile(const char* path, int maxSide, std::vector<std::uint8_t>& bytes,
+                     std::string* why) {
     if (path == nullptr) {
         return fail(why, "no file named");
     }
@@ -137,7 +138,7 @@ bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string*
         return fail(why, "larger than any picture the kit takes");
     }
     try {
-        std::vector<std::uint8_t> bytes;
+        bytes.clear();
         bytes.reserve(static_cast<std::size_t>(info.st_size));
         std::uint8_t block[1 << 16];
         for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) {
@@ -146,10 +147,16 @@ bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string*
         if (std::ferror(file.get())) {
             return fail(why, std::strerror(errno));
         }
-        return decodePngMemory(bytes.data(), bytes.size(), maxSide, out, why);
+        return true;
     } catch (const std::bad_alloc&) {
         return fail(why, "not enough memory to read it");
     }
+}
+
+bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string* why) {
+    std::vector<std::uint8_t> bytes;
+    return readPictureFile(path, maxSide, bytes, why) &&
+           decodePngMemory(bytes.data(), bytes.size(), maxSide, out, why);
 }
 
 bool decodePngMemory(const void* data, std::size_t size, int maxSide, rgbaPicture& out,

@@ -21,6 +21,12 @@ struct rgbaPicture {
 // header claims, or when memory runs out; why, when given, then says which in a few words.
 bool decodePngFile(const char* path, int maxSide, rgbaPicture& out, std::string* why = nullptr);
 
+// Reads the whole of a file that could be a picture the kit takes, for decodePngMemory: false for
+// a missing or unreadable file, one that is not a regular file, or one larger than any picture of
+// at most maxSide could be; why, when given, then says which.
+bool readPictureFile(const char* path, int maxSide, std::vector<std::uint8_t>& bytes,
+                     std::string* why = nullptr);
+
 // The same from bytes in memory (the fuzz target and the file path share it).
 bool decodePngMemory(const void* data, std::size_t size, int maxSide, rgbaPicture& out,
                      std::string* why = nullptr);

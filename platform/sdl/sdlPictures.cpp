@@ -15,7 +15,8 @@
 #include "platform/common/largeSource.h"
 #include "platform/common/loadFailures.h"
 #include "platform/platform.h"
-#include "platform/png/pngFile.h"
+#include "platform/sdl/decodeAhead.h"
+#include "platform/sdl/pictureDecode.h"
 #include "platform/sdl/sdlState.h"
 
 using sdlkit::state;
@@ -26,13 +27,7 @@ struct picture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    // The parts that are not wholly transparent, as runs of tiles; empty when that is all of it.
-    // Drawn blended and unscaled, only these need drawing: the frame picture drawn over every
-    // frame is a thin border round an empty middle, which a software renderer would otherwise
-    // blend pixel by pixel.
-    std::vector<SDL_Rect> visibleRuns;
-    // Every pixel wholly opaque: blending it would give the same pixels as copying, at several
-    // times the cost in a software renderer.
+    std::vector<SDL_Rect> visibleRuns;  // see decodedPicture
     bool opaque = false;
     // The larger source drawn when the picture is shown larger than itself, or nullptr.
     SDL_Texture* large = nullptr;
@@ -51,77 +46,6 @@ textureSize sourceFor(const picture& pic, int w, int h) {
         return {pic.large, pic.largeWidth, pic.largeHeight};
     }
     return {pic.texture, pic.width, pic.height};
-}
-
-constexpr int tileSide = 32;
-
-bool tileVisible(const kit::rgbaPicture& p, int left, int top) {
-    for (int y = top; y < std::min(top + tileSide, p.height); ++y) {
-        for (int x = left; x < std::min(left + tileSide, p.width); ++x) {
-            if (p.pixels[(static_cast<std::size_t>(y) * p.width + x) * 4 + 3] != 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Joins each run to the one right above it when they span the same columns: a border down the
-// side is then one call instead of one a row, and every call costs the frame's own time.
-std::vector<SDL_Rect> stackRuns(const std::vector<SDL_Rect>& rowRuns) {
-    std::vector<SDL_Rect> stacked;
-    for (const SDL_Rect& run : rowRuns) {
-        auto above = std::find_if(stacked.begin(), stacked.end(), [&run](const SDL_Rect& r) {
-            return r.x == run.x && r.w == run.w && r.y + r.h == run.y;
-        });
-        if (above != stacked.end()) {
-            above->h += run.h;
-        } else {
-            stacked.push_back(run);
-        }
-    }
-    return stacked;
-}
-
-std::vector<SDL_Rect> findVisibleRuns(const kit::rgbaPicture& p) {
-    std::vector<SDL_Rect> runs;
-    bool anyHidden = false;
-    for (int top = 0; top < p.height; top += tileSide) {
-        const int h = std::min(tileSide, p.height - top);
-        for (int left = 0; left < p.width; left += tileSide) {
-            if (!tileVisible(p, left, top)) {
-                anyHidden = true;
-                continue;
-            }
-            const int w = std::min(tileSide, p.width - left);
-            SDL_Rect* last = runs.empty() ? nullptr : &runs.back();
-            if (last != nullptr && last->y == top && last->x + last->w == left) {
-                last->w += w;  // one call for a row of neighbouring tiles
-            } else {
-                runs.push_back(SDL_Rect{left, top, w, h});
-            }
-        }
-    }
-    return anyHidden ? stackRuns(runs) : std::vector<SDL_Rect>{};
-}
-
-bool allOpaque(const kit::rgbaPicture& p) {
-    for (std::size_t i = 3; i < p.pixels.size(); i += 4) {
-        if (p.pixels[i] != 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The decoder gives bytes R, G, B, A; the window's image holds its colours in the order of
-// ARGB8888. Kept in that order, a picture blends onto the window through SDL's fast path for
-// like colour layouts instead of taking every pixel apart: the title's frame takes a quarter
-// fewer instructions.
-void toWindowOrder(kit::rgbaPicture& p) {
-    for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4) {
-        std::swap(p.pixels[i], p.pixels[i + 2]);  // B, G, R, A: BGRA32, ARGB8888 here
-    }
 }
 
 // True when the picture's rows stay rows of the screen: placed, stretched and perhaps mirrored,
@@ -164,15 +88,14 @@ SDL_Vertex texturedVertex(int x, int y, float u, float v) {
     return SDL_Vertex{{static_cast<float>(x), static_cast<float>(y)}, {255, 255, 255, 255}, {u, v}};
 }
 
-// A blended texture of a decoded picture (its bytes put in the window's order), or nullptr.
-SDL_Texture* makeTexture(kit::rgbaPicture& decoded) {
+// A blended texture of decoded pixels (in the window's order), or nullptr.
+SDL_Texture* makeTexture(const kit::rgbaPicture& decoded) {
     SDL_Texture* texture =
         SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
                           decoded.width, decoded.height);
     if (texture == nullptr) {
         return nullptr;
     }
-    toWindowOrder(decoded);
     if (SDL_UpdateTexture(texture, nullptr, decoded.pixels.data(), decoded.width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return nullptr;
@@ -182,28 +105,27 @@ SDL_Texture* makeTexture(kit::rgbaPicture& decoded) {
 }
 
 // The picture's larger source, when there is one beside it: one that cannot be used is said
-// once and the picture is drawn from its own file.
-void addLargeSource(picture& pic, const char* file) {
+// once and the picture is drawn from its own file. earlier: its decode ahead, if any.
+void addLargeSource(picture& pic, const char* file, sdlkit::decodedPicture* earlier) {
     const std::string path = kit::largeSourcePath(file);
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
         return;
     }
-    kit::rgbaPicture decoded;
-    std::string why;
-    if (!kit::decodePngFile(path.c_str(), MaxImageSide, decoded, &why)) {
-        kit::reportLoadFailure("larger picture", path.c_str(), why);
+    const sdlkit::decodedPicture decoded = sdlkit::decodeFileNow(path, earlier, false);
+    if (!decoded.decoded) {
+        kit::reportLoadFailure("larger picture", path.c_str(), decoded.why);
         return;
     }
-    if (decoded.width <= pic.width || decoded.height <= pic.height) {
+    if (decoded.pixels.width <= pic.width || decoded.pixels.height <= pic.height) {
         kit::reportLoadFailure("larger picture", path.c_str(),
                                "not larger than " + std::string(file));
         return;
     }
-    pic.opaque = pic.opaque && allOpaque(decoded);
-    pic.large = makeTexture(decoded);
-    pic.largeWidth = decoded.width;
-    pic.largeHeight = decoded.height;
+    pic.opaque = pic.opaque && decoded.opaque;
+    pic.large = makeTexture(decoded.pixels);
+    pic.largeWidth = decoded.pixels.width;
+    pic.largeHeight = decoded.pixels.height;
 }
 
 void destroyTextures(const picture& pic) {
@@ -215,23 +137,36 @@ void destroyTextures(const picture& pic) {
 
 }  // namespace
 
+void HintImageFiles(const char* const files[], int count) {
+    if (files != nullptr && count > 0) {
+        sdlkit::decodeAhead(files, count);
+    }
+}
+
+// Answers from the file as it is now: a decode made ahead is taken only when the file's bytes
+// are still those it decoded.
 int LoadImageFile(const char* file, int /*flags*/) {
-    kit::rgbaPicture decoded;
-    std::string why;
     if (!state().up) {
         return -1;
     }
-    if (!kit::decodePngFile(file, MaxImageSide, decoded, &why)) {
-        kit::reportLoadFailure("picture", file, why);
+    if (file == nullptr) {
+        kit::reportLoadFailure("picture", file, "no file named");
         return -1;
     }
-    picture pic{nullptr, decoded.width, decoded.height, findVisibleRuns(decoded),
-                allOpaque(decoded)};
-    pic.texture = makeTexture(decoded);
+    std::optional<sdlkit::decodedFiles> ahead = sdlkit::takeDecodedAhead(file);
+    sdlkit::decodedPicture decoded =
+        sdlkit::decodeFileNow(file, ahead ? &ahead->picture : nullptr, true);
+    if (!decoded.decoded) {
+        kit::reportLoadFailure("picture", file, decoded.why);
+        return -1;
+    }
+    picture pic{nullptr, decoded.pixels.width, decoded.pixels.height,
+                std::move(decoded.visibleRuns), decoded.opaque};
+    pic.texture = makeTexture(decoded.pixels);
     if (pic.texture == nullptr) {
         return -1;
     }
-    addLargeSource(pic, file);
+    addLargeSource(pic, file, ahead && ahead->large ? &*ahead->large : nullptr);
     return pictures().add(std::move(pic));
 }
 

@@ -58,4 +58,7 @@ void setLoaderThreadsFail(bool fail);
 // The file of the music playing, or waiting for its load to start playing; "" when none.
 std::string musicPlaying();
 
+// Picture files named to HintImageFiles and not yet loaded: waiting, being decoded or decoded.
+std::size_t decodesAheadHeld();
+
 }  // namespace sdlkit

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/decodeAhead.h"
 #include "platform/sdl/rendererChoice.h"
 #include "platform/sdl/sdlAudio.h"
 #include "platform/sdl/sdlMemory.h"
@@ -345,6 +346,7 @@ int PlatformInit() {
 
 int PlatformEnd() {
     auto& s = state();
+    sdlkit::dropDecodesAhead();
     if (s.up) {
         sdlkit::closeText();
         ReleaseAllImages(0);

@@ -53,6 +53,10 @@ musicState& music() {
 
 }  // namespace
 
+// The page fetches the title's files before the program starts (files.json) and the browser
+// decodes each picture as it loads: nothing to gain from a hint.
+void HintImageFiles(const char* const /*files*/[], int /*count*/) {}
+
 int LoadImageFile(const char* file, int /*flags*/) {
     return file == nullptr ? -1 : loadResult("picture", file, webLoadImage(file, MaxImageSide));
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/common.h"
 #include "app/entry.h"
@@ -61,6 +62,21 @@ TEST_F(spineTest, startUpPreparesTheWindowAndSharedResources) {
     EXPECT_FALSE(headless::cursorVisible());
     EXPECT_EQ(cueColors[0], RGBColor(255, 150, 150));
     EXPECT_EQ(cueColors[5], RGBColor(20, 20, 100));
+}
+
+// The kit is told ahead of the pictures the first frame needs (it may decode them while it
+// starts): exactly those loaded before that frame is shown, in the order they are loaded.
+TEST_F(spineTest, thePicturesOfTheFirstFrameAreNamedAheadInTheOrderLoaded) {
+    std::vector<std::string> loadedBeforeFirstFrame;
+    headless::setFrameHook([&](int frame, const std::vector<headless::call>&) {
+        for (int image = 0; frame == 0 && image < headless::liveImages(); ++image) {
+            loadedBeforeFirstFrame.push_back(headless::imageFile(image));  // handles count up
+        }
+    });
+    headless::setScript([](int frame) { return headless::input{.escape = frame >= 1}; });
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(loadedBeforeFirstFrame.size(), 14u);
+    EXPECT_EQ(headless::hintedImageFiles(), loadedBeforeFirstFrame);
 }
 
 TEST_F(spineTest, escapeOnTheFirstFrameEndsTheLoopAndPumpsOnce) {

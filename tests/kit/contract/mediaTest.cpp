@@ -41,6 +41,29 @@ TEST_F(mediaTest, WhatFailsToLoadIsMinusOneAndSaidOnceWithItsPath) {
     }
 }
 
+// Named ahead (a kit may decode them while it starts), pictures load or fail as they would
+// unnamed, a failure said once.
+TEST_F(mediaTest, PicturesNamedAheadLoadAsTheyWouldUnnamed) {
+    ASSERT_TRUE(testing_support::writeSolidPng(dir.file("good.png"), 5, 3, 0xFF0000FFu));
+    writeBytes(dir.file("text.png"), "not a picture\n");
+    const std::string files[] = {dir.file("good.png"), dir.file("text.png"),
+                                 dir.file("missing.png")};
+    const char* names[] = {files[0].c_str(), files[1].c_str(), files[2].c_str()};
+    HintImageFiles(names, 3);
+    testing::internal::CaptureStderr();
+    const int good = LoadImageFile(names[0], 0);
+    for (const char* bad : {names[1], names[2], names[1], names[2]}) {
+        EXPECT_EQ(LoadImageFile(bad, 0), -1) << bad;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(timesSaid(said, files[1] + ":"), 1) << said;
+    EXPECT_EQ(timesSaid(said, files[2] + ":"), 1) << said;
+    int w = 0, h = 0;
+    EXPECT_EQ(QueryImageSize(good, &w, &h), 0);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+}
+
 TEST_F(mediaTest, MusicOverALoadThatFailsEndsAndIsThenRefusedAtOnceUntilRepaired) {
     const std::string good = dir.file("good.mid");
     const std::string broken = dir.file("broken.mid");
