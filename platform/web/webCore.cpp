@@ -99,9 +99,13 @@ int TickMs() {
     return static_cast<int>(static_cast<long long>(webNowMs()) & 0x7FFFFFFF);
 }
 
+// Counted from the moment the clock's current whole millisecond began, so that TickMs has moved
+// on by exactly `ms` when the wait ends, never less. A frame that asks for 16 minus the whole
+// milliseconds it took then ends 16 of them after it noted its start, not 16 plus the fraction
+// of a millisecond its own work took, which would lengthen every frame by that fraction.
 int WaitMs(int ms) {
     if (ms > 0) {
-        webSleepUntil(webNowMs() + ms);
+        webSleepUntil(std::floor(webNowMs()) + ms);
     }
     return 0;
 }

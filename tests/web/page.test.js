@@ -121,6 +121,34 @@ async function gameWrites(page, scores) {
       new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer))`);
 }
 
+// The page's notes of saves not yet stored, as localStorage holds them.
+function unsavedNotes(page) {
+    return evaluateRaw(page, `Object.keys(localStorage).filter(
+      (key) => key.startsWith('zuvelo.unsavedScores.'))`);
+}
+
+// Another tab's transaction on the table's store, kept open until the returned function ends it:
+// the page's own transactions wait behind it, as behind a slow disk.
+async function holdStorage(context) {
+    const holder = await context.newPage();
+    await holder.goto(suite.server.url + 'files.json');
+    await evaluateRaw(holder, `new Promise((resolve, reject) => {
+      const open = indexedDB.open('/zuvelo');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+        window.held = true;
+        const keep = () => { if (window.held) store.get('nothing').onsuccess = keep; };
+        keep();
+        resolve(true);
+      };
+    })`);
+    return async () => {
+        await evaluateRaw(holder, 'window.held = false');
+        await holder.close();
+    };
+}
+
 async function waitForStored(page, scores, what) {
     const end = Date.now() + 20000;
     let table = null;
@@ -346,6 +374,90 @@ describe('the page\'s storage', () => {
         await waitForState(page, (s) => s.running, 'the game after a reload');
         assert.deepEqual(await storedTable(page), kept);
         assert.deepEqual(await readTable(page), [50, 40, 0, 0, -1]);
+        assert.deepEqual(errors, []);
+        await context.close();
+    });
+
+    test('keeps the results when the page is reloaded at once, its storage still busy',
+         async () => {
+             const {context, page, errors} =
+                 await openGame({query: `?timescale=${roundTimeScale}`});
+             await writeTable(page, [50, 40, 0, -1, -2]);  // the round's 0 climbs above -1
+             await page.reload();
+             await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
+             // The page's write cannot end before the reload: another tab holds the store.
+             const release = await holdStorage(context);
+             await page.bringToFront();  // the holder's tab hid the game's, which pauses it
+             await page.mouse.click(...startCentre);
+             const results =
+                 await waitForState(page, hasPicture('goko.png'), 'the score scene', 300000);
+             await waitForState(page, (s) => s.frames > results.frames + 10, 'the results settled');
+             await page.reload();
+             await release();
+             await waitForState(page, (s) => s.running, 'the game after a reload');
+             const kept = [50, 40, 0, 0, -1];
+             assert.deepEqual(await readTable(page), kept);
+             assert.deepEqual(await storedTable(page), kept);
+             assert.deepEqual(await unsavedNotes(page), []);
+             assert.deepEqual(errors, []);
+             await context.close();
+         });
+
+    test('merges a save noted but not stored once, and drops damaged notes', async () => {
+        const note = (table, added) => JSON.stringify({table, added});
+        const cases = [
+            {what: 'a note', notes: {a: note([90, 40, 30, 20, 10], [90])},
+             kept: [90, 40, 30, 20, 10]},
+            {what: 'a note already stored', saves: ['a'],
+             notes: {a: note([90, 40, 30, 20, 10], [90])}, kept: [40, 30, 20, 10, 0]},
+            {what: 'two tabs\' notes', notes: {a: note([90, 40, 30, 20, 10], [90]),
+                                              b: note([40, 35, 30, 20, 10], [35])},
+             kept: [90, 40, 35, 30, 20]},
+            {what: 'damaged notes', damaged: 6, notes: {
+                a: 'not json', b: 'null', c: note([1, 2, 3], []),
+                d: note([90, 40, 30, 20, 10.5], [90]), e: note([1, 2, 3, 4, 5], [2 ** 31]),
+                f: note([90, 40, 30, 20, 10], [90]).padEnd(1e6, ' '),
+                g: note([45, 40, 30, 20, 10], [45])},
+             kept: [45, 40, 30, 20, 10]},
+        ];
+        for (const {what, notes, saves = [], damaged = 0, kept} of cases) {
+            const {context, page, errors} = await openGame();
+            const warnings = [];
+            page.on('console', (m) => m.type() === 'warn' && warnings.push(m.text()));
+            await storeEntry(page, `{...${tableEntry([40, 30, 20, 10, 0])},
+                saves: ${JSON.stringify(saves)}}`);
+            await evaluateRaw(page, `(() => {
+              const notes = ${JSON.stringify(notes)};
+              for (const id in notes)
+                localStorage.setItem('zuvelo.unsavedScores.' + id, notes[id]);
+            })()`);
+            await page.reload();
+            await waitForState(page, (s) => s.running && s.frames > 5, `the title with ${what}`);
+            assert.deepEqual(await readTable(page), kept, what);
+            assert.deepEqual(await storedTable(page), kept, what);
+            assert.deepEqual(await unsavedNotes(page), [], what);
+            assert.equal(warnings.filter((w) => /damaged note/.test(w)).length, damaged ? 1 : 0,
+                         `${what}: ${warnings.join('\n')}`);
+            assert.deepEqual(errors, [], what);
+            await context.close();
+        }
+    });
+
+    test('counts a save once when its note outlives its write', async () => {
+        const {context, page, errors} = await openGame();
+        await writeTable(page, [40, 30, 20, 10, 0]);
+        await page.reload();
+        await waitForState(page, (s) => s.running && s.frames > 5, 'the title');
+        // The note is left behind, as when the page goes away between the write and its removal.
+        await evaluateRaw(page, 'Storage.prototype.removeItem = () => {}');
+        await gameWrites(page, [45, 40, 30, 20, 10]);
+        await waitForStored(page, [45, 40, 30, 20, 10], 'the save');
+        assert.equal((await unsavedNotes(page)).length, 1);
+        await page.reload();
+        await waitForState(page, (s) => s.running && s.frames > 5, 'the title after a reload');
+        assert.deepEqual(await readTable(page), [45, 40, 30, 20, 10]);
+        assert.deepEqual(await storedTable(page), [45, 40, 30, 20, 10]);
+        assert.deepEqual(await unsavedNotes(page), []);
         assert.deepEqual(errors, []);
         await context.close();
     });

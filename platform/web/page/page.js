@@ -159,8 +159,10 @@
         [...files.pictures, ...Object.keys(files.sounds)]
             .filter((path) => !first.has(path))
             .forEach((path) => arrive(path, laterStart));
-        // The title's music next, so it is ready by the first press, then everything else.
-        firstIn.then(() => {
+        // The title's music next, so it is ready by the first press, then everything else; not
+        // before the program is in, which the first frame needs more.
+        const programIn = compiled ? compiled.catch(() => {}) : null;
+        Promise.all([firstIn, programIn]).then(() => {
             const titleMusic = files.music[files.firstMusic];
             return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
         }).then(() => {
@@ -176,6 +178,9 @@
     const program = params.get('program') === 'kit-contract' ?
         {script: 'kit_contract.js', factory: 'createKitContract', waitForPress: true} :
         {factory: 'createZuvelo', journaled: true};
+    // The game's program is fetched and compiled beside the title's files (index.html starts its
+    // fetch), and every game made from the one compiled module.
+    const compiled = program.journaled ? compileProgram('zuvelo.wasm') : null;
     const recordings = program.journaled ? makeRecordings(page, startGame) : null;
     const board = recordings ? makeBoard(page, recordings) : null;
     let starts = 0;
@@ -186,6 +191,23 @@
         const extra =
             board && !recordings.replayNext() ? board.gameArgs() : Promise.resolve([]);
         extra.then((boardArgs) => mine === starts && launchGame(boardArgs));
+    }
+
+    function compileProgram(url) {
+        const fromBytes = () => fetchBytes(url).then((bytes) => WebAssembly.compile(bytes));
+        // Streaming needs the host to serve it as application/wasm, which not every host does.
+        const done = WebAssembly.compileStreaming ?
+            WebAssembly.compileStreaming(fetch(url)).catch(fromBytes) :
+            fromBytes();
+        done.catch(() => {});  // said when a game starts
+        return done;
+    }
+    // Emscripten's hook for a program made from a module of the page's own.
+    function instantiate(imports, receive) {
+        compiled.then((module) => WebAssembly.instantiate(module, imports)
+                                      .then((instance) => receive(instance, module)))
+            .catch((e) => notice.startFailed(e));
+        return {};
     }
 
     function launchGame(boardArgs) {
@@ -210,6 +232,8 @@
             preRun: [storage.attach],
             onAbort: (what) => notice.failed(what),
         };
+        if (compiled)
+            options.instantiateWasm = instantiate;
         if (recordings) {
             // The journal's own print and printErr keep what the program says for the verdict.
             const journal = recordings.options();

@@ -3,8 +3,10 @@
 // table again whenever the game has written it, as soon as it can and when the page goes away.
 // What is stored is taken as untrusted: an entry that is not a whole table is replaced. Another
 // tab may have stored scores meanwhile, so a save reads the stored table again and merges into it
-// only the scores this game added. A storage that does not open in time is done without, saying
-// so on the page.
+// only the scores this game added. Each save is noted synchronously first (unsavedScores.js), so
+// one the page went away before storing is merged at the next start; the stored entry keeps the
+// ids of the latest saves in it, so none counts twice. A storage that does not open in time is
+// done without, saying so on the page.
 'use strict';
 
 function makeStorage(page, folder) {
@@ -15,6 +17,7 @@ function makeStorage(page, folder) {
     const tableBytes = 20;
     const fileMode = 0o100644;
     const openTimeoutMs = 3000;
+    const keptSaveIds = 64;  // far more saves than can be made between two starts of the page
     let db = null;
     let opening = null;
     let module = null;  // the running game's program
@@ -22,6 +25,7 @@ function makeStorage(page, folder) {
     let known = null;   // the table in the game's file as this page last put or saw it
     let seenAt = null;  // the game's file as last seen: its node and time, new at every save
     let saving = Promise.resolve();
+    const unsaved = makeUnsavedScores();
 
     function unavailable(reason) {
         if (told)
@@ -88,27 +92,60 @@ function makeStorage(page, folder) {
         return bytes;
     }
 
-    // The stored table in one transaction, and with put a new one written in the same: the
-    // stored entry is read again at every save. A bad entry reads as none.
+    // The stored table in one transaction, and with change's answer a new one written in the
+    // same: the stored entry is read again at every save. change(stored, savedIds) gives null or
+    // {table, ids}, the ids of the saves the new table takes in. A bad entry reads as none.
+    // Resolves to the table stored at the end.
     function withStored(mode, change) {
         return new Promise((resolve, reject) => {
             const tx = db.transaction(objects, mode);
             const store = tx.objectStore(objects);
             const got = store.get(file);
             got.onsuccess = () => {
-                const stored = tableOf(got.result);
-                if (got.result !== undefined && !stored)
+                const entry = got.result;
+                const stored = tableOf(entry);
+                if (entry !== undefined && !stored)
                     console.warn('Zuvelo: the stored score table was damaged; it is replaced.');
-                const next = change(stored);
-                if (next)
-                    store.put({timestamp: new Date(), mode: fileMode, contents: bytesOf(next)}, file);
-                else if (got.result !== undefined && !stored)
+                const savedIds = stored && Array.isArray(entry.saves) ?
+                    entry.saves.filter((id) => typeof id === 'string') :
+                    [];
+                const next = change(stored, [...savedIds]);
+                if (next) {
+                    store.put({
+                        timestamp: new Date(),
+                        mode: fileMode,
+                        contents: bytesOf(next.table),
+                        saves: [...savedIds, ...next.ids].slice(-keptSaveIds),
+                    }, file);
+                } else if (entry !== undefined && !stored) {
                     store.delete(file);
-                tx.oncomplete = () => resolve(stored);
+                }
+                tx.oncomplete = () => resolve(next ? next.table : stored);
             };
             tx.onerror = () => reject(tx.error);
             tx.onabort = () => reject(tx.error);
         });
+    }
+
+    const ranked = (table, scores) => [...table, ...scores].sort((a, b) => b - a).slice(0, 5);
+
+    // A save into the stored table: the game's whole table when none is stored, else only the
+    // scores its game added. Nothing when the table already holds it.
+    function mergeSave(stored, savedIds, {id, table, added}) {
+        if (savedIds.includes(id))
+            return stored;
+        savedIds.push(id);
+        return stored ? ranked(stored, added) : table;
+    }
+
+    // A change for withStored taking in saves not in the stored table yet: this page's, or at a
+    // start those noted by pages that went away before storing them.
+    function mergeSaves(saves) {
+        return (stored, savedIds) => {
+            const before = savedIds.length;
+            const table = saves.reduce((t, save) => mergeSave(t, savedIds, save), stored);
+            return savedIds.length > before ? {table, ids: savedIds.slice(before)} : null;
+        };
     }
 
     // The game's file as it stands: a save makes a new one, so its node and time tell a new save
@@ -147,11 +184,10 @@ function makeStorage(page, folder) {
             return saving;
         const fresh = added(table, known);
         known = table;
-        saving = saving.then(() => withStored('readwrite', (stored) => {
-                                  if (!stored)
-                                      return table;
-                                  return [...stored, ...fresh].sort((a, b) => b - a).slice(0, 5);
-                              }))
+        // Noted before anything else: the page may go away before the write below ends.
+        const save = {id: unsaved.note(table, fresh), table, added: fresh};
+        saving = saving.then(() => withStored('readwrite', mergeSaves([save])))
+                     .then(() => unsaved.done(save.id))
                      .catch((e) => unavailable(e.message || e));
         return saving;
     }
@@ -172,7 +208,13 @@ function makeStorage(page, folder) {
             opening
                 .then((opened) => {
                     db = opened;
-                    return db ? withStored('readwrite', () => null) : null;
+                    if (!db)
+                        return null;
+                    const notes = unsaved.left();
+                    return withStored('readwrite', mergeSaves(notes)).then((stored) => {
+                        notes.forEach((note) => unsaved.done(note.id));
+                        return stored;
+                    });
                 })
                 .then((stored) => {
                     if (stored && module === program) {
@@ -185,8 +227,13 @@ function makeStorage(page, folder) {
                 .finally(() => program.removeRunDependency('table'));
         },
         saveIfWritten,
+        // A table written in the last moments before the page goes away is noted at once.
         listen() {
             addEventListener('pagehide', saveIfWritten);
+            document.addEventListener('visibilitychange', () => {
+                if (document.hidden)
+                    saveIfWritten();
+            });
         },
     };
 }
