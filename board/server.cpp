@@ -85,6 +85,10 @@ void configure(httplib::Server& server, boardApi& api, boardStore& store,
     server.set_read_timeout(slowClientSeconds);
     server.set_write_timeout(slowClientSeconds);
     server.set_keep_alive_timeout(slowClientSeconds);
+    // An answer's head and body leave in two writes: held back until the client acknowledged
+    // the head, whose acknowledgement it delays, every answer on a kept-alive connection took
+    // some 40 ms more.
+    server.set_tcp_nodelay(true);
     server.set_payload_max_length(largestRecordingBytes);
     api.addTo(server);
     serveRanking(server, store);
