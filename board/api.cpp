@@ -7,22 +7,24 @@
 #include "app/playerName.h"
 #include "board/admission.h"
 #include "board/common.h"
+#include "board/metrics.h"
 
 namespace board {
 namespace {
 
 using json = nlohmann::json;
-using httplib::Request;
-using httplib::Response;
+using Request = http::request;
+using Response = http::response;
 
-constexpr const char* gamePath = R"(/api/games/(\d{1,16}))";
+constexpr const char* gamePath = "/api/games/{game}";
 constexpr std::uint64_t idMask = (std::uint64_t{1} << 53) - 1;  // exact in any JSON reader
 constexpr int defaultTopLimit = 10;
 constexpr int largestTopLimit = 100;
 
 void answer(Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    res.contentType = "application/json";
 }
 
 void fail(Response& res, int status, const std::string& error) {
@@ -30,7 +32,7 @@ void fail(Response& res, int status, const std::string& error) {
 }
 
 std::int64_t pathId(const Request& req) {
-    return std::stoll(req.matches[1].str());
+    return req.gameId;
 }
 
 // What the error answers say when a handler gave no reason of its own.
@@ -42,6 +44,8 @@ std::string statusReason(int status) {
             return "nothing is here";
         case 405:
             return "method not allowed";
+        case 411:
+            return "the body's length is missing";
         case 413:
             return "the body is larger than 256 KB";
         case 414:
@@ -51,17 +55,6 @@ std::string statusReason(int status) {
         default:
             return status >= 500 ? "the board failed" : "the request was refused";
     }
-}
-
-// A length that is not a plain number counts as too large.
-bool declaresTooLarge(const std::string& length) {
-    if (length.empty()) {
-        return false;
-    }
-    if (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos) {
-        return true;
-    }
-    return std::stoul(length) > largestRecordingBytes;
 }
 
 }  // namespace
@@ -76,35 +69,33 @@ boardApi::boardApi(boardStore& store, checkWorkers& workers, const apiSettings& 
 std::string boardApi::clientAddress(const Request& req) const {
     if (settings.trustProxy) {
         // The proxy appends the address it saw; what comes before is the client's own say.
-        const std::string forwarded = req.get_header_value("X-Forwarded-For");
+        const std::string forwarded = req.header("X-Forwarded-For");
         const std::string last = forwarded.substr(forwarded.find_last_of(',') + 1);
         const auto first = last.find_first_not_of(' ');
         if (first != std::string::npos) {
             return last.substr(first, last.find_last_not_of(' ') - first + 1);
         }
     }
-    return req.remote_addr;
+    return req.peer;
 }
 
-httplib::Server::Handler boardApi::route(void (boardApi::*handler)(const Request&, Response&)) {
+http::handler boardApi::route(void (boardApi::*handler)(const Request&, Response&)) {
     return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); };
 }
 
-void boardApi::addTo(httplib::Server& server) {
-    server.set_pre_routing_handler(
-        [this](const Request& req, Response& res) { return checkLimits(req, res); });
-    server.Post(std::string(gamePath) + "/recording", route(&boardApi::takeRecording));
-    server.Get(gamePath, route(&boardApi::showGame));
-    server.Get(std::string(gamePath) + "/recording", route(&boardApi::giveRecording));
-    server.Get("/api/top", route(&boardApi::showTop));
-    server.set_error_handler([](const Request&, Response& res) {
-        if (res.body.empty()) {
-            fail(res, res.status, statusReason(res.status));
-        }
-    });
-    server.set_exception_handler([](const Request&, Response& res, std::exception_ptr e) {
+void boardApi::addTo(http::router& routes) {
+    routes.before([this](const Request& req, Response& res) { return checkLimits(req, res); });
+    routes.add("POST", "/api/games", route(&boardApi::issueGame));
+    routes.add("POST", std::string(gamePath) + "/recording", route(&boardApi::takeRecording), true);
+    routes.add("GET", gamePath, route(&boardApi::showGame));
+    routes.add("GET", std::string(gamePath) + "/recording", route(&boardApi::giveRecording));
+    routes.add("GET", "/api/top", route(&boardApi::showTop));
+    routes.add("GET", "/api/health", route(&boardApi::showHealth));
+    routes.add("GET", "/metrics", route(&boardApi::showMetrics));
+    routes.refusal([](int status, Response& res) { fail(res, status, statusReason(status)); });
+    routes.failure([](Response& res) {
         try {
-            std::rethrow_exception(e);
+            throw;
         } catch (const storeError& error) {
             logLine(std::string("store: ") + error.what());
             fail(res, 503, statusReason(503));
@@ -115,17 +106,11 @@ void boardApi::addTo(httplib::Server& server) {
     });
 }
 
-// Before the body is read: a body too large, or a client past its rate, is turned away
-// without reading a byte of it.
-httplib::Server::HandlerResponse boardApi::checkLimits(const Request& req, Response& res) {
-    using result = httplib::Server::HandlerResponse;
+// Before the body is read: a client past its rate is turned away without reading a byte of
+// it. (A body too large, or a route that takes none, the HTTP layer turns away itself.)
+bool boardApi::checkLimits(const Request& req, Response& res) {
     if (req.method != "POST") {
-        return result::Unhandled;
-    }
-    if (declaresTooLarge(req.get_header_value("Content-Length"))) {
-        fail(res, 413, statusReason(413));
-        res.set_header("Connection", "close");
-        return result::Handled;
+        return false;
     }
     const bool isRecording = req.path.ends_with("/recording");
     rateLimit& limit = isRecording ? recordingLimit : gameLimit;
@@ -133,20 +118,11 @@ httplib::Server::HandlerResponse boardApi::checkLimits(const Request& req, Respo
         fail(res, 429,
              isRecording ? "too many recordings from this address; try again in a minute"
                          : "too many games from this address; try again in a minute");
-        res.set_header("Retry-After", "60");
-        res.set_header("Connection", "close");
-        return result::Handled;
+        res.header("Retry-After", "60");
+        res.closeAfter();
+        return true;
     }
-    if (req.path == "/api/games") {
-        // Issued here, before any body is read: a game needs none, and a plain POST with no
-        // length would otherwise hold its connection until the read times out.
-        issueGame(req, res);
-        if (req.get_header_value("Content-Length") != "0") {
-            res.set_header("Connection", "close");
-        }
-        return result::Handled;
-    }
-    return result::Unhandled;
+    return false;
 }
 
 void boardApi::issueGame(const Request&, Response& res) {
@@ -157,16 +133,17 @@ void boardApi::issueGame(const Request&, Response& res) {
     do {
         game.id = static_cast<std::int64_t>(secureRandom() & idMask);
     } while (game.id == 0 || !store.addGame(game));
+    metrics().gameIssued();
     answer(res, 200,
            {{"game", game.id}, {"seed", game.seed}, {"expires", isoTime(game.expiresMs)}});
 }
 
 void boardApi::takeRecording(const Request& req, Response& res) {
     const std::int64_t id = pathId(req);
-    if (!req.has_param("name")) {
+    if (!req.param("name")) {
         return fail(res, 400, "the name is missing (?name=NAME)");
     }
-    const std::string name = req.get_param_value("name");
+    const std::string name = *req.param("name");
     if (const std::string problem = playerNameProblem(name); !problem.empty()) {
         return fail(res, 400, problem);
     }
@@ -184,12 +161,14 @@ void boardApi::takeRecording(const Request& req, Response& res) {
             return fail(res, 409, sent);
         }
         logLine("game " + std::to_string(id) + ": refused on arrival: " + problem);
+        metrics().refusedOnArrival();
         return fail(res, now > game->expiresMs ? 410 : 422, problem);
     }
     if (!store.queueRecording(id, name, req.body, now)) {
         return fail(res, 409, sent);
     }
     workers.wake();
+    metrics().recordingTaken();
     answer(res, 202, {{"game", id}, {"state", "checking"}});
 }
 
@@ -220,13 +199,14 @@ void boardApi::giveRecording(const Request& req, Response& res) {
     if (!recording) {
         return fail(res, 404, "no accepted game has this id");
     }
-    res.set_content(*recording, "application/octet-stream");
+    res.body = *recording;
+    res.contentType = "application/octet-stream";
 }
 
 void boardApi::showTop(const Request& req, Response& res) {
     int limit = defaultTopLimit;
-    if (req.has_param("limit")) {
-        const std::string text = req.get_param_value("limit");
+    if (const auto given = req.param("limit")) {
+        const std::string& text = *given;
         if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos) {
             return fail(res, 400, "the limit must be a whole number");
         }
@@ -241,6 +221,33 @@ void boardApi::showTop(const Request& req, Response& res) {
                            {"when", isoTime(e.whenMs)}});
     }
     answer(res, 200, entries);
+}
+
+// For a keeper's checks: 503 when the store does not answer, else how the queue stands.
+void boardApi::showHealth(const Request&, Response& res) {
+    try {
+        const queueSummary queue = store.queueStats();
+        const std::int64_t age =
+            queue.waiting > 0 ? std::max<std::int64_t>(0, nowMs() - queue.oldestMs) : 0;
+        answer(res, 200,
+               {{"store", "reachable"},
+                {"checksWaiting", queue.waiting},
+                {"oldestWaitingSeconds", static_cast<double>(age) / 1000}});
+    } catch (const storeError& error) {
+        logLine(std::string("health: the store failed: ") + error.what());
+        answer(res, 503, {{"store", "unreachable"}, {"error", statusReason(503)}});
+    }
+}
+
+void boardApi::showMetrics(const Request&, Response& res) {
+    std::optional<queueSummary> queue;
+    try {
+        queue = store.queueStats();
+    } catch (const storeError& error) {
+        logLine(std::string("metrics: the store failed: ") + error.what());
+    }
+    res.body = metrics().prometheusText(queue ? &*queue : nullptr, nowMs());
+    res.contentType = "text/plain; version=0.0.4; charset=utf-8";
 }
 
 }  // namespace board

@@ -1,9 +1,8 @@
 // The board's HTTP API: parse the request, check its limits, call the store, answer JSON.
 #pragma once
 
-#include <httplib.h>
-
 #include "board/checkWorkers.h"
+#include "board/http.h"
 #include "board/rateLimit.h"
 #include "board/store.h"
 
@@ -19,20 +18,20 @@ class boardApi {
   public:
     boardApi(boardStore& store, checkWorkers& workers, const apiSettings& settings);
     // Adds the routes, the limits checked before a body is read, and the JSON error answers.
-    void addTo(httplib::Server& server);
+    void addTo(http::router& routes);
     // The client's address, as the rate limits and the log see it.
-    std::string clientAddress(const httplib::Request& req) const;
+    std::string clientAddress(const http::request& req) const;
 
   private:
-    httplib::Server::Handler route(void (boardApi::*handler)(const httplib::Request&,
-                                                             httplib::Response&));
-    httplib::Server::HandlerResponse checkLimits(const httplib::Request& req,
-                                                 httplib::Response& res);
-    void issueGame(const httplib::Request& req, httplib::Response& res);
-    void takeRecording(const httplib::Request& req, httplib::Response& res);
-    void showGame(const httplib::Request& req, httplib::Response& res);
-    void giveRecording(const httplib::Request& req, httplib::Response& res);
-    void showTop(const httplib::Request& req, httplib::Response& res);
+    http::handler route(void (boardApi::*handler)(const http::request&, http::response&));
+    bool checkLimits(const http::request& req, http::response& res);
+    void issueGame(const http::request& req, http::response& res);
+    void takeRecording(const http::request& req, http::response& res);
+    void showGame(const http::request& req, http::response& res);
+    void giveRecording(const http::request& req, http::response& res);
+    void showTop(const http::request& req, http::response& res);
+    void showHealth(const http::request& req, http::response& res);
+    void showMetrics(const http::request& req, http::response& res);
 
     boardStore& store;
     checkWorkers& workers;

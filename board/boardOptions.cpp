@@ -74,6 +74,15 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 1000000, o.recordingsPerMinute);
          }},
+        {"--connections-per-address", "N",
+         "connections open at once from one address; none with --trust-proxy (16)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 10000, o.connectionsPerAddress);
+         }},
+        {"--request-seconds", "N", "time for a whole request, headers and body (20)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 3600, o.requestSeconds);
+         }},
         {"--page", "DIR", "serve the page of DIR at /play/ (build/web when there)",
          [](boardOptions& o, const std::string& v) {
              o.page = v;

@@ -2,6 +2,7 @@
 #include "board/checkWorkers.h"
 
 #include "board/common.h"
+#include "board/metrics.h"
 
 namespace board {
 namespace {
@@ -76,6 +77,10 @@ bool checkWorkers::checkOne() {
     if (!job) {
         return false;
     }
+    if (job->attempts > 1) {
+        metrics().retried();
+    }
+    const std::int64_t startMs = nowMs();
     checkVerdict verdict;
     if (job->attempts > mostAttempts) {
         verdict.reason = "checking failed " + std::to_string(mostAttempts) + " times";
@@ -84,6 +89,9 @@ bool checkWorkers::checkOne() {
     }
     const bool settled =
         store.settleCheck(job->game, verdict.accepted, verdict.score, verdict.reason);
+    if (settled) {
+        metrics().checked(verdict.accepted, verdict.reason, (nowMs() - startMs) / 1000.0);
+    }
     const std::string id = std::to_string(job->game) +
                            (job->attempts > 1 ? " (taken again after its lease ran out)" : "");
     if (!settled) {

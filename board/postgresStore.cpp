@@ -206,6 +206,13 @@ class postgresStore : public boardStore {
         });
     }
 
+    queueSummary queueStats() override {
+        return run([](pqxx::work& w) {
+            const pqxx::row r = w.exec1("SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks");
+            return queueSummary{.waiting = r[0].as<int>(), .oldestMs = r[1].as<std::int64_t>()};
+        });
+    }
+
     std::vector<gameRow> acceptedGames() override {
         return run([&](pqxx::work& w) {
             std::vector<gameRow> games;

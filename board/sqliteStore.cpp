@@ -228,6 +228,13 @@ class sqliteStore : public boardStore {
         return sqlite3_changes(db);
     }
 
+    queueSummary queueStats() override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks");
+        s.step();
+        return {.waiting = static_cast<int>(s.integer(0)), .oldestMs = s.integer(1)};
+    }
+
     std::vector<gameRow> acceptedGames() override {
         std::lock_guard hold(lock);
         statement s(db, (std::string("SELECT ") + gameColumns +

@@ -38,6 +38,12 @@ struct boardEntry {
     std::int64_t whenMs = 0;  // when its recording arrived
 };
 
+// The queue of checks as an operator sees it.
+struct queueSummary {
+    int waiting = 0;            // queued or under way
+    std::int64_t oldestMs = 0;  // when the oldest of them was queued; 0 when none
+};
+
 struct checkJob {
     std::int64_t game = 0;
     int attempts = 0;  // counting this one
@@ -85,6 +91,8 @@ class boardStore {
     // costs nothing to ask for, so those left would grow the store without end. Returns how
     // many went.
     virtual int purgeUnsent(std::int64_t beforeMs) = 0;
+    // How many checks wait and since when the oldest; throws storeError when the store is away.
+    virtual queueSummary queueStats() = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the

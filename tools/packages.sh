@@ -32,7 +32,8 @@ GAME_PACKAGES=(
 # What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON and
 # its two stores.
 BOARD_PACKAGES=(
-    libcpp-httplib-dev nlohmann-json3-dev  # the server and its answers
+    libmicrohttpd-dev nlohmann-json3-dev   # the server and its answers
+    libcpp-httplib-dev                     # the board tests' HTTP client
     libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
 )
 

@@ -226,6 +226,19 @@ int testDatabase::queuedChecks() {
     return count;
 }
 
+void testDatabase::setReachable(bool reachable) {
+    const auto slash = url_.find("///") + 3;
+    const auto question = url_.find('?');
+    const std::string name = url_.substr(slash, question - slash);
+    pqxx::connection admin(url_.substr(0, slash) + "postgres" + url_.substr(question));
+    pqxx::nontransaction w(admin);
+    w.exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS " + (reachable ? "true" : "false"));
+    if (!reachable) {
+        w.exec_params("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
+                      name);
+    }
+}
+
 // --- board processes -------------------------------------------------------------------------
 
 boardProcess::boardProcess(std::vector<std::string> args,

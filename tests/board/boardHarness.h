@@ -50,6 +50,9 @@ class testDatabase {
     void backdate(std::int64_t game, std::int64_t ms);
     // How many checks are queued or under way.
     int queuedChecks();
+    // On PostgreSQL: shuts the database to every connection (ending those open), or opens it
+    // again, as when its server goes away and comes back.
+    void setReachable(bool reachable);
 
   private:
     storeKind kind;
@@ -65,6 +68,7 @@ class boardProcess {
                           std::map<std::string, std::string> environment = {});
     ~boardProcess();
     int port() const { return port_; }
+    pid_t processId() const { return pid; }
     std::string log() const;
     void kill(int signal);  // and reaps it
     httplib::Client client() const;

@@ -58,6 +58,11 @@ class boardPageServing : public testing::Test {
         std::ofstream(root / "web/index.html") << "the page";
         std::ofstream(root / "web/pic/a.png") << "a picture";
         std::ofstream(root / "secret.txt") << "not for anyone";
+        // Links that the folder holds: one to a file outside it, one to the folder above, one
+        // to a file inside.
+        fs::create_symlink("../secret.txt", root / "web/leak.txt");
+        fs::create_directory_symlink("..", root / "web/up");
+        fs::create_symlink("index.html", root / "web/start.html");
         board = std::make_unique<boardProcess>(std::vector<std::string>{
             "--database", database.url(), "--page", (root / "web").string()});
         ASSERT_NE(board->port(), 0) << board->log();
@@ -104,7 +109,8 @@ TEST_F(boardPageServing, NothingOutsideThePageFolderIsServed) {
     for (const char* path :
          {"/play/../secret.txt", "/play/%2e%2e/secret.txt", "/play/..%2fsecret.txt",
           "/play/pic/../../secret.txt", "/play/%2E%2E%2Fsecret.txt", "/play//../secret.txt",
-          "/play/..\\secret.txt", "/play/../../../../etc/passwd", "/secret.txt", "/play/%00"}) {
+          "/play/..\\secret.txt", "/play/../../../../etc/passwd", "/secret.txt", "/play/%00",
+          "/play/leak.txt", "/play/up/secret.txt", "/play/up/web/../secret.txt"}) {
         SCOPED_TRACE(path);
         const std::string answer = rawGet(path);
         EXPECT_EQ(answer.find("not for anyone"), std::string::npos) << answer;
@@ -112,6 +118,8 @@ TEST_F(boardPageServing, NothingOutsideThePageFolderIsServed) {
         EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), std::string::npos) << answer.substr(0, 40);
     }
     EXPECT_NE(rawGet("/play/pic/../index.html").find("the page"), std::string::npos);
+    EXPECT_NE(rawGet("/play/start.html").find("the page"), std::string::npos);
+    EXPECT_EQ(rawGet("/play/leak.txt").rfind("HTTP/1.1 404", 0), 0u);
 }
 
 TEST_F(boardPageServing, ARecordingIsGivenOnlyForAnAcceptedGame) {
