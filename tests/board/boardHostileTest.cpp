@@ -200,6 +200,7 @@ TEST_F(boardHostile, ABodyAnnouncedTooLargeGets413BeforeAnyContinue) {
 
 TEST_F(boardHostile, SlowConnectionsFromOneAddressLeaveTheBoardToOthers) {
     boardProcess board({"--database", database.url()});
+    ASSERT_NE(board.port(), 0) << board.log();
     std::vector<std::unique_ptr<clientSocket>> slow;
     for (int i = 0; i < 200; ++i) {
         slow.push_back(std::make_unique<clientSocket>("127.0.0.2", board.port()));
@@ -223,6 +224,7 @@ TEST_F(boardHostile, SlowConnectionsFromOneAddressLeaveTheBoardToOthers) {
 TEST_F(boardHostile, BehindATrustedProxyTheProxysConnectionsAreNotCapped) {
     boardProcess board(
         {"--database", database.url(), "--trust-proxy", "--connections-per-address", "4"});
+    ASSERT_NE(board.port(), 0) << board.log();
     std::vector<std::unique_ptr<clientSocket>> proxied;
     for (int i = 0; i < 20; ++i) {
         proxied.push_back(std::make_unique<clientSocket>("127.0.0.1", board.port()));
@@ -238,7 +240,9 @@ TEST_F(boardHostile, BehindATrustedProxyTheProxysConnectionsAreNotCapped) {
 
 TEST_F(boardHostile, IdleAndTricklingConnectionsAreClosedByTheirDeadlines) {
     boardProcess quick({"--database", database.url(), "--request-seconds", "2"});
+    ASSERT_NE(quick.port(), 0) << quick.log();
     clientSocket idle("127.0.0.1", quick.port());
+    ASSERT_TRUE(idle.connected);
     EXPECT_TRUE(idle.closedWithin(20)) << "a connection that never sends";
     // Headers, then a body, each a byte a second: every byte keeps the connection busy, so
     // only the whole request's deadline ends it.
@@ -246,6 +250,7 @@ TEST_F(boardHostile, IdleAndTricklingConnectionsAreClosedByTheirDeadlines) {
                                    "POST /api/games/1/recording?name=Ann HTTP/1.1\r\nHost: "
                                    "x\r\nContent-Length: 99\r\n\r\n"}) {
         clientSocket trickle("127.0.0.1", quick.port());
+        ASSERT_TRUE(trickle.connected);
         trickle.send(head);
         bool closed = false;
         for (int second = 0; second < 20 && !closed; ++second) {
