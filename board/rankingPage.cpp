@@ -36,8 +36,8 @@ constexpr const char* pageHead = R"(<!DOCTYPE html>
   .score { text-align: right; } td.when { padding-left: 0.6em; }
   td.name { overflow-wrap: anywhere; word-break: break-word; }
   @media (max-width: 30em) {
-    body { padding-left: max(0.4em, env(safe-area-inset-left));
-           padding-right: max(0.4em, env(safe-area-inset-right)); }
+    body { padding-left: max(0.5em, env(safe-area-inset-left));
+           padding-right: max(0.5em, env(safe-area-inset-right)); }
     th, td { padding: 0.3em 0.15em; } td.watch a { padding: 0 0.4em; }
   }
   a:focus-visible { outline: 3px solid #f80; outline-offset: 2px; }

@@ -362,11 +362,12 @@ describe('the page with the world board', () => {
                          .filter((td) => td.scrollWidth > td.clientWidth)
                          .map((td) => td.textContent),
             fontSize: parseFloat(getComputedStyle(document.querySelector('td.name')).fontSize),
-            // Links a finger cannot hit, or hits together with the next one.
+            // Links a finger cannot hit, or hits together with the next one or the screen's edge.
             small: [...document.querySelectorAll('a')]
                        .map((a) => a.getBoundingClientRect())
-                       .filter((r) => r.width < 44 || r.height < 44)
-                       .map((r) => `${r.width} x ${r.height}`),
+                       .filter((r) => r.width < 44 || r.height < 44 || r.left < 8 ||
+                                   r.right > innerWidth - 8)
+                       .map((r) => `${r.width} x ${r.height} at ${r.left}`),
             crowded: [...document.querySelectorAll('td.watch a')]
                          .map((a) => a.getBoundingClientRect())
                          .filter((r, i, all) => i > 0 && r.top - all[i - 1].bottom < 8).length,
