@@ -1,7 +1,7 @@
 // The page served by a real zuvelo-board on SQLite: a round played with the mouse and sent from
 // the end card by keyboard, then on the ranking page with the same score and watched to its
 // verdict; a forged game refused in words; the board gone before the game is sent, the
-// recording kept and the card, at its fullest, fitting a phone held either way; the page on a
+// recording kept and the card, at its fullest, fitting a phone held either way or a desktop; the page on a
 // plain static host, with no board in sight; the ranking page on a phone's width, its links a
 // finger's size.
 'use strict';
@@ -176,9 +176,9 @@ async function waitForVerdict(page) {
 }
 
 // The card with the most it can hold (the world's ten best under the longest names, and the
-// longest verdict) fits a phone held either way, its name field and Send in view, and every
-// button, link and field at least 44 pixels each way.
-async function fitsPhones(page) {
+// longest verdict) fits a phone held either way and a desktop window, its name field and Send
+// in view, and every button, link and field at least 44 pixels each way.
+async function fitsScreens(page) {
     await page.evaluate(() => {
         const rows = Array.from({length: 10}, () => {
             const item = document.createElement('li');
@@ -189,7 +189,9 @@ async function fitsPhones(page) {
         document.getElementById('world-top').replaceChildren(...rows);
         document.getElementById('world-empty').hidden = true;
     });
-    for (const size of [{width: 844, height: 390}, {width: 390, height: 844}]) {
+    const screens = [{width: 844, height: 390}, {width: 390, height: 844}, {width: 1280, height: 720},
+                     {width: 800, height: 600}];
+    for (const size of screens) {
         await page.setViewport(size);
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
         if (process.env.ZUVELO_LOOK_DIR)
@@ -204,7 +206,6 @@ async function fitsPhones(page) {
                           bottom - top >= 44,
                       `the name field or Send out of view ${where}`);
     }
-    await page.setViewport({width: 800, height: 600});
 }
 
 before(async () => {
@@ -399,7 +400,7 @@ test('with the board stopped mid-game, the card keeps the recording to save', as
     assert.match(verdict.text, /cannot be reached.*save it below/);
     const after = await card(page);
     assert.ok(after.save, 'the recording is not offered');
-    await fitsPhones(page);
+    await fitsScreens(page);
     const file = path.join(scratch, 'kept.zrec');
     fs.writeFileSync(file, await savedRecording(page));
     const native = nativeReplay(file);

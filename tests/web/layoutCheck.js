@@ -1,7 +1,7 @@
 // What the browser suite asks of the page's layout on any screen: every control and every
 // button, link and field of a card shown is at least 44 CSS pixels each way, on the screen and
-// clear of its edges and notches (the safe-area insets), with room between neighbours; no card
-// scrolls inside itself or lies under a control.
+// clear of its edges and notches (the safe-area insets), with room between neighbours, its label
+// on at most two lines; no card scrolls inside itself or lies under a control.
 'use strict';
 
 const {evaluateRaw} = require('./browser.js');
@@ -21,6 +21,12 @@ const inPage = `(() => {
     const size = (b) => Math.round(b.w) + ' x ' + Math.round(b.h);
     // The gap between two boxes, negative where they overlap.
     const apart = (a, b) => Math.max(b.l - a.r, a.l - b.r, b.t - a.b, a.t - b.b);
+    // The lines a label is set on: a label that wraps into a column is one a player must puzzle out.
+    const linesOf = (e) => {
+        const range = document.createRange();
+        range.selectNodeContents(e);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+    };
     const probe = document.getElementById('safe-probe');
     const inset = (side) => probe ? parseFloat(getComputedStyle(probe)['padding' + side]) : 0;
     const safe = {l: inset('Left'), t: inset('Top'), r: innerWidth - inset('Right'),
@@ -61,6 +67,8 @@ const inPage = `(() => {
             .filter(shown).map((e) => ({e, b: box(e)}));
         for (const {e, b} of targets) {
             bigEnough(e, b);
+            if (linesOf(e) > 2)
+                problems.push(name(e) + ' wraps onto ' + linesOf(e) + ' lines');
             if (b.l < c.l || b.t < c.t || b.r > c.r || b.b > c.b)
                 problems.push(name(e) + ' is cut off by ' + name(card));
         }
