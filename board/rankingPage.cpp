@@ -12,22 +12,34 @@ constexpr const char* pageHead = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
 <meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">
 <title>Zuvelo: the world board</title>
 <link rel="icon" href="data:,">
 <style>
-  body { margin: 0 auto; max-width: 40em; padding: 0.8em; font: 16px/1.4 sans-serif;
-         color: #111; background: #fff; }
+  body { margin: 0 auto; max-width: 40em; font: 16px/1.4 sans-serif; color: #1e1b4b;
+         background: #fff; padding: max(0.8em, env(safe-area-inset-top))
+         max(0.8em, env(safe-area-inset-right)) max(0.8em, env(safe-area-inset-bottom))
+         max(0.8em, env(safe-area-inset-left)); }
   h1 { font-size: 1.4em; margin: 0.2em 0 0.4em; }
-  .play { display: inline-block; margin-bottom: 0.8em; padding: 0.4em 1em; background: #00c;
-          color: #fff; text-decoration: none; border-radius: 4px; }
+  /* Every link a finger's size: 44 CSS pixels each way, with room between them. */
+  a { display: inline-flex; align-items: center; justify-content: center; box-sizing: border-box;
+      min-width: 44px; min-height: 44px; border-radius: 10px; font-weight: bold;
+      text-decoration: none; }
+  .play { margin-bottom: 0.8em; padding: 0 1.4em; background: #ff3b4e; color: #fff;
+          border: 3px solid #1e1b4b; box-shadow: 0 3px 0 #1e1b4b; }
+  td.watch a { padding: 0 0.6em; background: #1fb8d8; color: #1e1b4b;
+               border: 2px solid #1e1b4b; }
   table { width: 100%; border-collapse: collapse; }
   th, td { padding: 0.35em 0.3em; border-bottom: 1px solid #ddd; text-align: left; }
   th { font-size: 0.85em; color: #555; }
   .rank, .score, .when, .watch { white-space: nowrap; width: 1%; }
   .score { text-align: right; } td.when { padding-left: 0.6em; }
   td.name { overflow-wrap: anywhere; word-break: break-word; }
-  @media (max-width: 30em) { body { padding: 0.5em 0.4em; } th, td { padding: 0.3em 0.15em; } }
+  @media (max-width: 30em) {
+    body { padding-left: max(0.5em, env(safe-area-inset-left));
+           padding-right: max(0.5em, env(safe-area-inset-right)); }
+    th, td { padding: 0.3em 0.15em; } td.watch a { padding: 0 0.4em; }
+  }
   a:focus-visible { outline: 3px solid #f80; outline-offset: 2px; }
   .empty { color: #555; }
 </style>

@@ -1,8 +1,9 @@
 // The page served by a real zuvelo-board on SQLite: a round played with the mouse and sent from
 // the end card by keyboard, then on the ranking page with the same score and watched to its
 // verdict; a forged game refused in words; the board gone before the game is sent, the
-// recording kept; the page on a plain static host, with no board in sight; the ranking page on a
-// phone's width.
+// recording kept and the card, at its fullest, fitting a phone held either way or a desktop; the page on a
+// plain static host, with no board in sight; the ranking page on a phone's width, its links a
+// finger's size.
 'use strict';
 
 const {describe, test, before, after} = require('node:test');
@@ -14,6 +15,7 @@ const path = require('node:path');
 const {PNG} = require('pngjs');
 const {repo, serve, launch, pageState, waitForState, savedRecording, nativeReplay} =
     require('./browser.js');
+const {layoutReport} = require('./layoutCheck.js');
 
 const fastest = '?timescale=20';  // the clock's test knob: a whole round in seconds
 const startCentre = [400, 450];
@@ -143,6 +145,11 @@ const card = (page) => page.evaluate(() => {
             text: document.getElementById('board-verdict').textContent
         },
         title: document.getElementById('end-title').textContent,
+        // The name field and Send, where they are.
+        fields: ['board-name', 'board-send'].map((id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return [r.left, r.top, r.right, r.bottom];
+        }),
         result: shown('replay-result')?.textContent ?? null,
         again: document.getElementById('again').textContent,
         save: Boolean(shown('save-recording')),
@@ -166,6 +173,39 @@ async function waitForVerdict(page) {
             document.getElementById('board-verdict').dataset.state),
         {timeout: 60000});
     return (await card(page)).verdict;
+}
+
+// The card with the most it can hold (the world's ten best under the longest names, and the
+// longest verdict) fits a phone held either way and a desktop window, its name field and Send
+// in view, and every button, link and field at least 44 pixels each way.
+async function fitsScreens(page) {
+    await page.evaluate(() => {
+        const rows = Array.from({length: 10}, () => {
+            const item = document.createElement('li');
+            item.innerHTML = '<span class="who"></span> <span class="points">-123456</span>';
+            item.firstChild.textContent = 'W'.repeat(40);
+            return item;
+        });
+        document.getElementById('world-top').replaceChildren(...rows);
+        document.getElementById('world-empty').hidden = true;
+    });
+    const screens = [{width: 844, height: 390}, {width: 390, height: 844}, {width: 1280, height: 720},
+                     {width: 800, height: 600}];
+    for (const size of screens) {
+        await page.setViewport(size);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+        if (process.env.ZUVELO_LOOK_DIR)
+            await page.screenshot(
+                {path: path.join(process.env.ZUVELO_LOOK_DIR, `board-${size.width}.png`)});
+        const report = await layoutReport(page);
+        const where = `at ${size.width} x ${size.height}`;
+        assert.deepEqual(report.problems, [], where);
+        assert.deepEqual(report.cards, ['end'], where);
+        for (const [left, top, right, bottom] of (await card(page)).fields)
+            assert.ok(left >= 0 && top >= 0 && right <= size.width && bottom <= size.height &&
+                          bottom - top >= 44,
+                      `the name field or Send out of view ${where}`);
+    }
 }
 
 before(async () => {
@@ -213,7 +253,7 @@ describe('the page with the world board', () => {
                  board.log());
              assert.equal((await page.evaluate(() => window.verdictsSeen))[0], 'checking');
              await page.waitForSelector('#world-top li');
-             assert.deepEqual((await card(page)).world, [`${name}: ${score}`]);
+             assert.deepEqual((await card(page)).world, [`${name} ${score}`]);
              assert.ok((await card(page)).save, 'the recording is no longer offered');
              assert.deepEqual(seen.errors, []);
              // The name is remembered for the next game.
@@ -323,11 +363,22 @@ describe('the page with the world board', () => {
                          .filter((td) => td.scrollWidth > td.clientWidth)
                          .map((td) => td.textContent),
             fontSize: parseFloat(getComputedStyle(document.querySelector('td.name')).fontSize),
+            // Links a finger cannot hit, or hits together with the next one or the screen's edge.
+            small: [...document.querySelectorAll('a')]
+                       .map((a) => a.getBoundingClientRect())
+                       .filter((r) => r.width < 44 || r.height < 44 || r.left < 8 ||
+                                   r.right > innerWidth - 8)
+                       .map((r) => `${r.width} x ${r.height} at ${r.left}`),
+            crowded: [...document.querySelectorAll('td.watch a')]
+                         .map((a) => a.getBoundingClientRect())
+                         .filter((r, i, all) => i > 0 && r.top - all[i - 1].bottom < 8).length,
         }));
         assert.equal(layout.scrollWidth, phone.width);
         assert.deepEqual(layout.outside, []);
         assert.deepEqual(layout.overrun, []);
         assert.ok(layout.fontSize >= 14, `the names are set at ${layout.fontSize} px`);
+        assert.deepEqual(layout.small, []);
+        assert.equal(layout.crowded, 0, 'Watch links less than 8 px apart');
         assert.equal(PNG.sync.read(fs.readFileSync(shot)).width, phone.width);
         await context.close();
     });
@@ -349,6 +400,7 @@ test('with the board stopped mid-game, the card keeps the recording to save', as
     assert.match(verdict.text, /cannot be reached.*save it below/);
     const after = await card(page);
     assert.ok(after.save, 'the recording is not offered');
+    await fitsScreens(page);
     const file = path.join(scratch, 'kept.zrec');
     fs.writeFileSync(file, await savedRecording(page));
     const native = nativeReplay(file);

@@ -103,6 +103,19 @@ async function openPage(browser, url, {viewport, firstVisit = false, prepare} = 
     return {context, page, errors};
 }
 
+// A phone's browser: touch only, a mobile browser's user agent.
+const mobileAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
+    '(KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
+const phoneViewport = ({width, height}) =>
+    ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1});
+const asPhone = (page) => page.setUserAgent(mobileAgent);
+
+// A finger's tap in the middle of what selector names.
+async function tapElement(page, selector) {
+    const box = await (await page.$(selector)).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 // An expression's JSON value read through a raw DevTools call: unlike page.evaluate it is no user
 // gesture, so it cannot be what lets the page's sound start.
 async function evaluateRaw(page, expression) {
@@ -172,6 +185,9 @@ module.exports = {
     launch,
     servedBrowser,
     openPage,
+    phoneViewport,
+    asPhone,
+    tapElement,
     evaluateRaw,
     pageState,
     waitForState

@@ -274,7 +274,7 @@ describe('the page', () => {
         const {context, page} = await openGame();
         await page.keyboard.press('Escape');
         await waitForState(page, (s) => s.ended, 'the end');
-        const button = await page.$('#end button');
+        const button = await page.$('#again');
         assert.equal(await button.evaluate((b) => b.textContent), 'Play again');
         assert.ok(await button.isVisible());
         assert.equal(await evaluateRaw(page, 'getComputedStyle(document.body).cursor'), 'auto');

@@ -10,10 +10,17 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {PNG} = require('pngjs');
-const {servedBrowser, openPage, evaluateRaw, pageState, waitForState} = require('./browser.js');
+const {
+    servedBrowser,
+    openPage,
+    phoneViewport,
+    asPhone,
+    tapElement,
+    evaluateRaw,
+    pageState,
+    waitForState,
+} = require('./browser.js');
 
-const mobileAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
-    '(KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
 const startCentre = [400, 450];
 const shadeSwatch = [775, 366];     // the colour marks' shade swatch beside "Rest"
 const lightGrey = [230, 230, 230];  // a light shot
@@ -30,9 +37,9 @@ const suite = servedBrowser();
 // A first visit: the how-to card shows.
 async function openPhone({width, height}, query = '') {
     const {context, page, errors} = await openPage(suite.browser, suite.server.url + query, {
-        viewport: {width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1},
+        viewport: phoneViewport({width, height}),
         firstVisit: true,
-        prepare: (page) => page.setUserAgent(mobileAgent),
+        prepare: asPhone,
     });
     await waitForState(
         page, (s) => s.running && s.frames > 5 && hasPicture('start.png')(s), 'title');
@@ -49,11 +56,6 @@ async function onPage(page, [x, y]) {
 }
 
 async function tapGame(page, point) { await page.touchscreen.tap(...(await onPage(page, point))); }
-
-async function tapElement(page, selector) {
-    const box = await (await page.$(selector)).boundingBox();
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 async function look(page, name) {
     const png = PNG.sync.read(Buffer.from(await page.screenshot({type: 'png'})));

@@ -16,11 +16,12 @@ function makeBoard(page, recordings) {
 
     const $ = (id) => document.getElementById(id);
     const section = $('board');
+    const tables = $('board-tables');
     const form = $('board-form');
     const nameField = $('board-name');
     const sendButton = $('board-send');
     const verdict = $('board-verdict');
-    const banner = $('replay-banner');
+    const banner = $('replay-words');
     const bannerWords = banner.textContent;
     let api = null;         // the API's path on this origin, once a board has answered
     let game = null;        // {game, seed} of the game being played for the board
@@ -76,10 +77,19 @@ function makeBoard(page, recordings) {
         verdict.hidden = false;
     }
 
+    // Each row a name and a score: a long name is cut short on a small screen, never the score.
     function fillList(list, rows) {
-        list.replaceChildren(...rows.map((text) => {
+        list.replaceChildren(...rows.map(([name, score]) => {
             const item = document.createElement('li');
-            item.textContent = text;
+            const who = document.createElement('span');
+            who.className = 'who';
+            who.textContent = name;
+            const points = document.createElement('span');
+            points.className = 'points';
+            points.textContent = String(score);
+            if (name !== null)
+                item.append(who, ' ');
+            item.append(points);
             return item;
         }));
     }
@@ -93,13 +103,24 @@ function makeBoard(page, recordings) {
         }
     }
 
+    // The score in the game's own face, as its panel shows it.
+    function showScore(score) {
+        const line = $('board-score');
+        if (score === null)
+            return line.replaceChildren();
+        const number = document.createElement('span');
+        number.className = 'number';
+        number.textContent = String(score);
+        line.replaceChildren('Your score: ', number, '.');
+    }
+
     async function showWorld() {
         const list = $('world-top');
         try {
             const top = await ask(`top?limit=${worldLength}`);
             if (top.status !== 200 || !Array.isArray(top.body))
                 throw new Error(top.body.error || `status ${top.status}`);
-            fillList(list, top.body.map((e) => `${e.name}: ${e.score}`));
+            fillList(list, top.body.map((e) => [e.name, e.score]));
             $('world-empty').hidden = top.body.length > 0;
         } catch (e) {
             list.replaceChildren();
@@ -205,8 +226,8 @@ function makeBoard(page, recordings) {
                 const {status, body} = await ask(`games/${match[1]}`);
                 if (status === 200 && body.state === 'accepted') {
                     watched = body;
-                    banner.textContent = `${body.name}'s game on the world board, score ` +
-                        `${body.score}. The mouse plays no part; Escape stops it.`;
+                    banner.textContent =
+                        `${body.name}'s game on the world board, score ${body.score}.`;
                 }
             } catch (e) {
                 // watched without the name: the replay itself still says what it proves
@@ -219,6 +240,7 @@ function makeBoard(page, recordings) {
             banner.textContent = bannerWords;
             if (last.replay) {
                 section.hidden = true;
+                tables.hidden = true;
                 if (watched)
                     $('end-title').textContent = `The replay of ${watched.name}'s game ` +
                         `(score ${watched.score}, rank ${watched.rank}) has ended:`;
@@ -227,16 +249,17 @@ function makeBoard(page, recordings) {
             }
             const five = localFive();
             $('local-five-box').hidden = !five;
-            fillList($('local-five'), (five || []).map(String));
+            fillList($('local-five'), (five || []).map((score) => [null, score]));
             sendable = game && last.bytes && last.scores.length === 1 ?
                 {game: game.game, bytes: last.bytes} :
                 null;
             game = null;
-            $('board-score').textContent = sendable ? `Your score: ${last.scores[0]}.` : '';
+            showScore(sendable ? last.scores[0] : null);
             form.hidden = !sendable;
             sendButton.disabled = false;
             verdict.hidden = true;
             section.hidden = false;
+            tables.hidden = false;
             showWorld();
             if (sendable) {
                 nameField.value = nameField.value || rememberedName();

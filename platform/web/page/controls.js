@@ -1,12 +1,8 @@
-// The page's buttons, placed in the letterbox beside the picture (a column in landscape, a row
-// below it in portrait) or, where there is no room, small over the top-left of the picture,
-// which the game leaves for its top bar: the shade button, pause-and-leave (for Escape), mute,
-// colour marks, full screen where the browser allows it, and how to play.
+// The page's buttons, placed by layout.js for the screen as it is now, on every resize and turn:
+// the shade button, pause-and-leave (for Escape), mute, colour marks, full screen where the
+// browser allows it, and how to play. The cards and the replay's banner are placed with them,
+// so that none lies over another.
 'use strict';
-
-const controlSize = 48;  // CSS pixels: a thumb's width
-const controlGap = 8;
-const shadeSide = 96;  // as page.css draws it
 
 // A mouse has its right button; a touch screen gets the shade button.
 function touchScreen() {
@@ -44,24 +40,10 @@ function onPress(element, action) {
 }
 
 function makeControls(page, {mute, touch, settings, howTo}) {
-    const picture = page.canvas;
     const bar = document.createElement('div');
     bar.id = 'controls';
-    const shade = document.createElement('button');
-    shade.id = 'shade';
-    shade.type = 'button';
-    shade.setAttribute('aria-label', 'Switch the shade of your shots');
+    const shade = makeShadeButton(touch);
     document.body.append(bar, shade);
-
-    function button(id, text, label, onClick) {
-        const b = document.createElement('button');
-        Object.assign(b, {id, type: 'button', textContent: text, title: label});
-        b.setAttribute('aria-label', label);
-        onPress(b, onClick);
-        bar.append(b);
-        return b;
-    }
-
     // Presses on the buttons are the page's, never the game's.
     for (const element of [bar, shade]) {
         element.addEventListener('pointerdown', (event) => {
@@ -72,6 +54,34 @@ function makeControls(page, {mute, touch, settings, howTo}) {
         element.addEventListener('contextmenu', (event) => event.preventDefault());
     }
 
+    function button(id, text, label, onClick) {
+        const b = document.createElement('button');
+        Object.assign(b, {id, type: 'button', title: label});
+        b.innerHTML = '<span class="icon"></span><span class="state"></span>';
+        b.firstChild.textContent = text;
+        b.setAttribute('aria-label', label);
+        onPress(b, onClick);
+        bar.append(b);
+        return b;
+    }
+    const paused = makePauseCard(page);
+    button('pause', '\u275a\u275a', 'Pause', () => paused.show());
+    addSwitches(page, button, mute, settings);
+    const full = button('full', '\u2922', 'Full screen', toggleFullScreen);
+    full.hidden = !document.fullscreenEnabled;
+    button('help', '?', 'How to play', () => howTo.show());
+
+    const placed = placeOnScreen(bar, shade);
+    followShade(page, shade, placed);
+    return placed;
+}
+
+// The shade button holds the right button as long as it is pressed, by finger or mouse.
+function makeShadeButton(touch) {
+    const shade = document.createElement('button');
+    shade.id = 'shade';
+    shade.type = 'button';
+    shade.setAttribute('aria-label', 'Switch the shade of your shots');
     shade.addEventListener('pointerdown', (event) => {
         event.preventDefault();
         shade.setPointerCapture(event.pointerId);
@@ -80,12 +90,33 @@ function makeControls(page, {mute, touch, settings, howTo}) {
     const shadeUp = () => touch.holdRight(false);
     shade.addEventListener('pointerup', shadeUp);
     shade.addEventListener('pointercancel', shadeUp);
+    return shade;
+}
 
-    const paused = makePauseCard(page);
-    button('pause', '\u275a\u275a', 'Pause', () => paused.show());
+function toggleFullScreen() {
+    if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+        return;
+    }
+    document.documentElement.requestFullscreen({navigationUI: 'hide'})
+        .then(() => screen.orientation && screen.orientation.lock &&
+                  screen.orientation.lock('landscape').catch(() => {}))
+        .catch(() => {});
+}
 
+// Mute and the colour marks. A switch says what it is set to: pressed or not to a screen
+// reader, on or off in its caption and its tooltip.
+function addSwitches(page, button, mute, settings) {
+    function showSwitch(b, pressed, on, tooltip) {
+        b.setAttribute('aria-pressed', String(pressed));
+        b.dataset.on = String(on);
+        b.lastChild.textContent = on ? 'on' : 'off';
+        b.title = tooltip;
+    }
     const muteButton = button('mute', '\u266a', 'Mute', () => mute.toggle());
-    mute.onChange((on) => muteButton.setAttribute('aria-pressed', String(on)));
+    mute.onChange((muted) => showSwitch(muteButton, muted, !muted,
+                                        muted ? 'Sound is off: press for sound' :
+                                                'Sound is on: press to mute'));
 
     let marks = settings.get('colourMarks');
     const marksButton = button('marks', '|||', 'Colour marks', () => {
@@ -94,74 +125,79 @@ function makeControls(page, {mute, touch, settings, howTo}) {
         showMarks();
     });
     function showMarks() {
-        marksButton.setAttribute('aria-pressed', String(marks));
+        showSwitch(marksButton, marks, marks,
+                   marks ? 'Colour marks are on: press to hide them' :
+                           'Colour marks are off: press to show them');
         const module = page.module;
         if (module && module._zuveloShowColourMarks)
             module._zuveloShowColourMarks(marks ? 1 : 0);
     }
     page.gameArgs = () => (marks ? ['--colour-marks'] : []);
     showMarks();
+}
 
-    const full = button('full', '\u2922', 'Full screen', () => {
-        if (document.fullscreenElement) {
-            document.exitFullscreen().catch(() => {});
-            return;
-        }
-        document.documentElement.requestFullscreen({navigationUI: 'hide'})
-            .then(
-                () => screen.orientation && screen.orientation.lock &&
-                    screen.orientation.lock('landscape').catch(() => {}))
-            .catch(() => {});
-    });
-    full.hidden = !document.fullscreenEnabled;
-
-    button('help', '?', 'How to play', () => howTo.show());
-
-    // The shade shown as the game has it; the button hides while no aim is up.
-    let shownShade = -1;
-    function followShade() {
+// The shade shown as the game has it. The button shows only while a game of the player's own
+// is on the screen: not under a card, nor while a recording plays.
+function followShade(page, shade, placed) {
+    let shown = -1;
+    const touch = touchScreen();
+    function follow() {
         const module = page.module;
         const now =
             page.playing() && module && module._zuveloShotShade ? module._zuveloShotShade() : 0;
-        if (now !== shownShade) {
-            shownShade = now;
+        if (now !== shown) {
+            shown = now;
             shade.className = now === 2 ? 'dark' : 'light';
             shade.textContent = now === 2 ? 'Dark' : 'Light';
             shade.disabled = now === 0;
         }
-        requestAnimationFrame(followShade);
+        const wanted = touch && placed.shadeRoom() && page.playing() && !page.replaying &&
+            !document.querySelector('#cards > :not([hidden])');
+        if (shade.hidden === wanted)
+            shade.hidden = !wanted;
+        requestAnimationFrame(follow);
     }
-    requestAnimationFrame(followShade);
+    requestAnimationFrame(follow);
+}
 
+// The screen's safe-area insets, as CSS has them.
+function safeInsets() {
+    let probe = document.getElementById('safe-probe');
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'safe-probe';
+        document.body.append(probe);
+    }
+    const style = getComputedStyle(probe);
+    const inset = (side) => parseFloat(style[`padding${side}`]) || 0;
+    return {top: inset('Top'), right: inset('Right'), bottom: inset('Bottom'), left: inset('Left')};
+}
+
+// Lays out the bar, the shade button, the cards' area and the banner for the screen as it is.
+function placeOnScreen(bar, shade) {
+    const cards = document.getElementById('cards');
+    const banner = document.getElementById('replay-banner');
+    let layout = null;
+    const px = (value) => (value === null ? '' : `${Math.round(value)}px`);
+    const set = (element, {left, top, width, height}) =>
+        Object.assign(element.style,
+                      {left: px(left), top: px(top), width: px(width), height: px(height)});
     function place() {
-        const box = picture.getBoundingClientRect();
-        const side = box.left;                   // each bar beside the picture
-        const below = innerHeight - box.bottom;  // the bar under it
         const count = [...bar.children].filter((b) => !b.hidden).length;
-        const run = count * controlSize + (count - 1) * controlGap;
-        bar.className = '';
-        shade.hidden = !touchScreen();
-        const set = (element, left, top) =>
-            Object.assign(element.style, {left: `${left}px`, top: `${top}px`});
-        if (side >= controlSize + 2 * controlGap && box.height >= run) {
-            bar.classList.add('column');
-            set(bar, box.right + (side - controlSize) / 2, box.top + (box.height - run) / 2);
-            set(shade, (side - shadeSide) / 2, box.top + (box.height - shadeSide) / 2);
-        } else if (below >= controlSize + 2 * controlGap) {
-            // The shade button at the left of the row, or under it where the row is too long.
-            const crowded = box.right - run < box.left + shadeSide + 2 * controlGap;
-            set(bar, box.right - run, box.bottom + controlGap);
-            set(shade, box.left + controlGap,
-                box.bottom + controlGap + (crowded ? controlSize + controlGap : 0));
-        } else {
-            bar.classList.add('compact');
-            set(bar, box.left + 4, box.top + 4);
-            shade.hidden = true;  // a second finger still switches it
-        }
+        layout = screenLayout({width: innerWidth, height: innerHeight, insets: safeInsets()},
+                              count);
+        bar.className = layout.mode;
+        set(bar, layout.bar);
+        if (layout.shade)
+            set(shade, layout.shade);
+        set(cards, layout.cards);
+        banner.classList.toggle('over-field', layout.banner.height === null);
+        set(banner, layout.banner);
     }
     addEventListener('resize', place);
+    addEventListener('orientationchange', place);
     place();
-    return {place};
+    return {place, shadeRoom: () => layout.shade !== null, layout: () => layout};
 }
 
 // Pause-and-leave: the game pauses, as in a hidden tab, under a card that goes on or leaves the
@@ -171,10 +207,12 @@ function makePauseCard(page) {
     card.id = 'paused';
     card.className = 'card';
     card.hidden = true;
-    card.innerHTML = '<div>Paused</div>' +
-        '<button id="resume" type="button">Go on</button>' +
-        '<button id="leave" type="button">Leave the game</button>';
-    document.body.append(card);
+    card.setAttribute('role', 'dialog');
+    card.setAttribute('aria-labelledby', 'paused-title');
+    card.innerHTML = '<h2 id="paused-title">Paused</h2>' +
+        '<div class="actions"><button id="resume" class="primary" type="button">Go on</button>' +
+        '<button id="leave" type="button">Leave the game</button></div>';
+    document.getElementById('cards').append(card);
     card.addEventListener('pointerdown', (event) => event.stopPropagation());
     card.addEventListener('mousedown', (event) => event.stopPropagation());
     const hide = () => {

@@ -1,35 +1,55 @@
-// The how-to card shown before the first game: the targets and their points, the cue, the shade
-// and how to switch it, and the power-ups, with small pictures drawn from the game's own art.
-// Any click, tap or key puts it away (and is not the game's); it is remembered as seen, and the
-// page's ? button brings it back, pausing the game behind it.
+// The how-to card shown before the first game: the rule every new player misses (a shot lands
+// half a second after it is fired), the round's length, the box at the top and its count, the
+// targets and their points, the shade and how to switch it, and the power-ups, with small
+// pictures from the game's own art. Any click, tap or key puts it away (and is not the game's);
+// it is remembered as seen, and the page's ? button brings it back, pausing the game behind it.
 'use strict';
 
-function makeHowTo(page, settings) {
-    // The targets as the game draws them, in its red, green and blue.
+// The card's words and pictures, for a touch screen or a mouse.
+function howToText(touch) {
     const shape = (body) => `<svg viewBox="0 0 20 20" aria-hidden="true">${body}</svg>`;
+    const pic = (name) => `<img src="pic/${name}.png" alt="">`;
+    // The targets as the game draws them, in its red, green and blue.
     const circle = shape('<circle cx="10" cy="10" r="9" fill="rgb(210,30,30)"/>');
     const square = shape('<rect x="1" y="1" width="18" height="18" fill="rgb(30,210,30)"/>');
     const triangle = shape('<polygon points="10,1 19,18 1,18" fill="rgb(30,30,210)"/>');
-    const cue = (color) => shape(`<rect x="1" y="1" width="18" height="18" fill="${color}"/>`);
+    // The game's screen in small, the box at the top in its light red, the score panel beside.
+    const screenWithBox = `<svg class="wide" viewBox="0 0 40 30" aria-hidden="true">
+<rect width="40" height="30" fill="rgb(120,170,240)"/><rect width="34" height="6" fill="#e6e6e6"/>
+<rect x="34" width="6" height="30" fill="rgb(30,210,210)"/>
+<rect x="15" y="1" width="4" height="4" fill="rgb(255,150,150)" stroke="#1e1b4b" stroke-width=".6"/>
+</svg>`;
+    const fire = touch ? 'Tap where you want a shot' : 'Click where you want a shot';
+    const shade = touch ? 'the Light/Dark button or a second finger on the screen' :
+                          'the right mouse button';
+    const row = (pics, words) => `<p><span class="pics">${pics}</span><span>${words}</span></p>`;
+    return `<h2 id="howto-title">How to play</h2>
+<div class="rows">
+${row(pic('aim1'), `${fire}. <strong>It lands half a second after you fire</strong>, so aim
+  where the target will be, not where it is.`)}
+${row(screenWithBox, `The box at the top names the colour and the shade that count: only those
+  targets score, and only with shots of that shade.`)}
+${row(pic('3') + pic('2') + pic('1'), `A round lasts <strong>50 seconds</strong>. Every
+  <strong>10 seconds</strong> the box counts 3, 2, 1 and picks a new colour and shade.`)}
+${row(circle + square + triangle, 'Circles score 1, squares 2, triangles 4.')}
+${row('<span class="chip light">Light</span><span class="chip dark">Dark</span>',
+      `Switch light and dark shots with ${shade}. The number under Rest is white for light,
+  black for dark.`)}
+${row(pic('item1') + pic('item2'), `Leave a shot on a power-up flying in from the left: a
+  spread of nine pellets or rapid fire.`)}
+</div>
+<div class="go">${touch ? 'Tap' : 'Click or press any key'} to play.</div>`;
+}
 
+function makeHowTo(page, settings) {
     const card = document.createElement('div');
     card.id = 'howto';
     card.className = 'card';
     card.setAttribute('role', 'dialog');
-    card.setAttribute('aria-label', 'How to play');
-    card.innerHTML = `<h2>How to play</h2>
-<p><span class="pics">${circle}${square}${triangle}</span>
-  <span>Circles score 1, squares 2, triangles 4.</span></p>
-<p><span class="pics">${cue('rgb(255,150,150)')}${cue('rgb(100,20,20)')}</span>
-  <span>Only targets of the box's colour count, hit with shots of its shade.</span></p>
-<p><span class="pics"><img src="pic/aim1.png" alt=""></span>
-  <span>${touchScreen() ? 'The Light/Dark button or a second finger' : 'The right button'}
-  switches light and dark shots.</span></p>
-<p><span class="pics"><img src="pic/item1.png" alt=""><img src="pic/item2.png" alt=""></span>
-  <span>Land a shot on a power-up for a spread or rapid fire.</span></p>
-<div class="go">Click, tap or press any key to play.</div>`;
+    card.setAttribute('aria-labelledby', 'howto-title');
+    card.innerHTML = howToText(touchScreen());
     card.hidden = true;
-    document.body.append(card);
+    document.getElementById('cards').append(card);
 
     function hide(event) {
         if (card.hidden)

@@ -12,6 +12,7 @@ function makeRecordings(page, start) {
     const saveLink = document.getElementById('save-recording');
     const result = document.getElementById('replay-result');
     const banner = document.getElementById('replay-banner');
+    const stop = document.getElementById('replay-stop');
     const chooser = document.getElementById('replay-file');
     const title = document.getElementById('end-title');
     const again = document.getElementById('again');
@@ -65,7 +66,7 @@ function makeRecordings(page, start) {
         const {replay, scores, said, escaped} = run;
         const score = scores.length ? `score ${scores[scores.length - 1]}` : 'no round finished';
         if (escaped)
-            return `stopped by Escape before its end (${score} so far)`;
+            return `stopped before its end (${score} so far)`;
         const told = said.filter((line) => line.includes(replayPath));
         const last = told.length ? plain(told[told.length - 1], replay.name) : '';
         if (status !== 0)
@@ -161,6 +162,19 @@ function makeRecordings(page, start) {
     addEventListener('keydown', (event) => {
         if (event.key === 'Escape' && page.replaying && run)
             run.escaped = true;
+    });
+    // A touch screen has no Escape: the banner's Stop does what it does.
+    if (touchScreen()) {
+        document.getElementById('replay-how').textContent = 'Your taps play no part.';
+        stop.hidden = false;
+    }
+    for (const type of ['pointerdown', 'mousedown'])
+        stop.addEventListener(type, (event) => event.stopPropagation());
+    onPress(stop, () => {
+        if (!page.replaying || !run)
+            return;
+        run.escaped = true;
+        page.input.escapePressed = true;
     });
 
     return {
