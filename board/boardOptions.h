@@ -25,6 +25,7 @@ struct boardOptions {
     long checkMemoryMb = defaultCheckMemoryMb;
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
+    int queuedPerAddress = 10;
     std::string page;                  // the page served at /play/; empty: build/web if there
     std::vector<std::string> command;  // empty (serve), {"remove", GAME} or {"check-all"}
 };

@@ -122,7 +122,9 @@ int serve(boardStore& store, const boardOptions& options, const checkLimits& lim
     boardApi api(store, workers,
                  {.trustProxy = options.trustProxy,
                   .gamesPerMinute = options.gamesPerMinute,
-                  .recordingsPerMinute = options.recordingsPerMinute});
+                  .recordingsPerMinute = options.recordingsPerMinute,
+                  .queuedPerAddress = options.queuedPerAddress,
+                  .queueRetrySeconds = options.checkSeconds});
     configure(server, api, store, options);
     const int bound = port == 0                         ? server.bind_to_any_port(host)
                       : server.bind_to_port(host, port) ? port

@@ -174,6 +174,34 @@ struct attempt {
     bool spendsTheGame = true;  // false: refused before the game's one chance is used
 };
 
+// A refused game's verdict answers for 30 days, then the game is deleted.
+TEST_P(boardApiTest, RefusedGamesAreDeletedThirtyDaysAfterTheirVerdict) {
+    constexpr std::int64_t dayMs = 24 * 60 * 60 * 1000;
+    auto client = board->client();
+    const issued recent = issueGame(client);
+    const issued old = issueGame(client);
+    for (const issued& game : {recent, old}) {
+        ASSERT_EQ(sendRecording(client, game.game, "junk", "Ann").status, 422);
+    }
+    auto settledAgo = [&](const issued& game, std::int64_t ms) {
+        database.execute("UPDATE games SET settled_ms = settled_ms - " + std::to_string(ms) +
+                         " WHERE id = " + std::to_string(game.game));
+    };
+    settledAgo(recent, 29 * dayMs);
+    settledAgo(old, 31 * dayMs);
+    startBoard();  // the deletion runs as the board starts, then now and then
+    auto again = board->client();
+    int oldStatus = 0;
+    for (int tries = 0; tries < 100 && oldStatus != 404; ++tries) {
+        oldStatus = getJson(again, gamePath(old.game)).status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(oldStatus, 404) << board->log();
+    EXPECT_EQ(getJson(again, gamePath(recent.game)).body.value("state", ""), "refused");
+    EXPECT_NE(board->log().find("games refused over 30 days ago, deleted: 1"), std::string::npos)
+        << board->log();
+}
+
 class boardForgeryTest : public boardApiTest {
   public:
     using boardApiTest::database;
@@ -275,6 +303,11 @@ TEST_P(boardForgeryTest, ForgeriesAreRefusedWithTheirReason) {
     }
     // Nothing forged reached the board: only the honest first sending of the twice-sent game.
     EXPECT_EQ(getJson(client, "/api/top?limit=100").body.size(), 1u);
+    // The refused games keep their verdicts, not their recordings, on arrival or after a replay.
+    EXPECT_GT(database.number("SELECT COUNT(*) FROM games WHERE state = 'refused'"), 1);
+    EXPECT_EQ(database.number(
+                  "SELECT COUNT(*) FROM games WHERE state = 'refused' AND recording IS NOT NULL"),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(stores, boardApiTest,
