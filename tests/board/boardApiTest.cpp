@@ -86,6 +86,16 @@ class boardApiTest : public testing::TestWithParam<storeKind> {
         return p;
     }
 
+    // The game's status once the board's deletion ran (404), or after 5 s.
+    int statusOnceDeleted(httplib::Client& client, std::int64_t game) {
+        int status = 0;
+        for (int tries = 0; tries < 100 && status != 404; ++tries) {
+            status = getJson(client, gamePath(game)).status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status;
+    }
+
     testDatabase database{GetParam()};
     std::unique_ptr<boardProcess> board;
 };
@@ -150,12 +160,7 @@ TEST_P(boardApiTest, GamesNeverSentAreDeletedADayAfterTheyExpire) {
     database.backdate(sent.game.game, expiredMs + dayMs);
     startBoard();  // the deletion runs as the board starts, then now and then
     auto again = board->client();
-    int forgottenStatus = 0;
-    for (int tries = 0; tries < 100 && forgottenStatus != 404; ++tries) {
-        forgottenStatus = getJson(again, gamePath(forgotten.game)).status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(forgottenStatus, 404) << board->log();
+    EXPECT_EQ(statusOnceDeleted(again, forgotten.game), 404) << board->log();
     EXPECT_NE(board->log().find("games issued but never sent, deleted: 1"), std::string::npos)
         << board->log();
     EXPECT_EQ(getJson(again, gamePath(fresh.game)).body.value("state", ""), "issued");
@@ -191,12 +196,7 @@ TEST_P(boardApiTest, RefusedGamesAreDeletedThirtyDaysAfterTheirVerdict) {
     settledAgo(old, 31 * dayMs);
     startBoard();  // the deletion runs as the board starts, then now and then
     auto again = board->client();
-    int oldStatus = 0;
-    for (int tries = 0; tries < 100 && oldStatus != 404; ++tries) {
-        oldStatus = getJson(again, gamePath(old.game)).status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(oldStatus, 404) << board->log();
+    EXPECT_EQ(statusOnceDeleted(again, old.game), 404) << board->log();
     EXPECT_EQ(getJson(again, gamePath(recent.game)).body.value("state", ""), "refused");
     EXPECT_NE(board->log().find("games refused over 30 days ago, deleted: 1"), std::string::npos)
         << board->log();
