@@ -1,7 +1,10 @@
 // The zuvelo-replay program: plays a recorded game back over the headless kit, with no window
 // and no waiting, and says its score; how a recording attached to a bug report is checked.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/entry.h"
 #include "app/journalStart.h"
@@ -20,9 +23,18 @@ constexpr const char* usage =
     "Plays back the game recorded in FILE (made by zuvelo --record FILE) without a window,\n"
     "as fast as it can, and prints \"score: N\" at the end of each game.\n";
 
+// An allocation that fails (under the memory limit a board sets, say) ends the replay with its
+// own status and line, which a board tells apart from a crash.
+void outOfMemory() {
+    constexpr char line[] = "zuvelo-replay: out of memory\n";
+    [[maybe_unused]] const ssize_t n = write(2, line, sizeof line - 1);
+    _exit(journal::statusOutOfMemory);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(outOfMemory);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return 0;

@@ -63,8 +63,8 @@ boardApi::boardApi(boardStore& store, checkWorkers& workers, const apiSettings& 
     : store(store),
       workers(workers),
       settings(settings),
-      gameLimit(settings.gamesPerMinute),
-      recordingLimit(settings.recordingsPerMinute) {}
+      gameLimit(store, "games", settings.gamesPerMinute),
+      recordingLimit(store, "recordings", settings.recordingsPerMinute) {}
 
 std::string boardApi::clientAddress(const Request& req) const {
     if (settings.trustProxy) {
@@ -164,7 +164,16 @@ void boardApi::takeRecording(const Request& req, Response& res) {
         metrics().refusedOnArrival();
         return fail(res, now > game->expiresMs ? 410 : 422, problem);
     }
-    if (!store.queueRecording(id, name, req.body, now)) {
+    const queueResult queued = store.queueRecording(id, name, clientAddress(req), req.body, now,
+                                                    settings.queuedPerAddress);
+    if (queued == queueResult::addressFull) {
+        fail(res, 429,
+             "too many recordings from this address wait for their check; try again "
+             "when one is done");
+        res.set_header("Retry-After", std::to_string(settings.queueRetrySeconds));
+        return;
+    }
+    if (queued == queueResult::sentAlready) {
         return fail(res, 409, sent);
     }
     workers.wake();

@@ -12,6 +12,8 @@ struct apiSettings {
     bool trustProxy = false;  // take the client's address from X-Forwarded-For
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
+    int queuedPerAddress = 10;   // checks one address may have waiting, over every board
+    int queueRetrySeconds = 20;  // what a full queue's Retry-After says: about one check
 };
 
 class boardApi {

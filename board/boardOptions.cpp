@@ -83,6 +83,10 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 3600, o.requestSeconds);
          }},
+        {"--queued-per-address", "N", "recordings one address may have waiting for checks (10)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 1000000, o.queuedPerAddress);
+         }},
         {"--page", "DIR", "serve the page of DIR at /play/ (build/web when there)",
          [](boardOptions& o, const std::string& v) {
              o.page = v;

@@ -27,6 +27,7 @@ struct boardOptions {
     int recordingsPerMinute = 30;
     int connectionsPerAddress = 16;    // open at once from one address; not behind --trust-proxy
     int requestSeconds = 20;           // for a whole request, its headers and its body
+    int queuedPerAddress = 10;
     std::string page;                  // the page served at /play/; empty: build/web if there
     std::vector<std::string> command;  // empty (serve), {"remove", GAME} or {"check-all"}
 };

@@ -1,5 +1,8 @@
-// The checking loop: take the oldest free check, replay it in a child, settle it once.
+// The checking loop: take the oldest free check, replay it in a child, settle it once; a check
+// the board itself failed goes back to the queue, the game still checking.
 #include "board/checkWorkers.h"
+
+#include <algorithm>
 
 #include "board/common.h"
 #include "board/metrics.h"
@@ -11,16 +14,69 @@ namespace {
 constexpr auto idleRound = std::chrono::milliseconds(250);
 // After an error of the database, before trying again.
 constexpr auto storeBackoff = std::chrono::seconds(1);
-// A recording whose replay kills its taker every time is refused after this many takes.
-constexpr int mostAttempts = 3;
+constexpr std::int64_t firstRetryMs = 1000;
+constexpr std::int64_t longestRetryMs = 5 * 60 * 1000;
+constexpr std::int64_t dayMs = 24 * 60 * 60 * 1000;
 // An expired game still answers "expired" this long, then it is deleted if it was never sent.
-constexpr std::int64_t keepExpiredMs = 24 * 60 * 60 * 1000;
-constexpr std::int64_t purgeEveryMs = 10 * 60 * 1000;
+constexpr std::int64_t keepExpiredMs = dayMs;
+// A refused game's verdict answers this long, then the game is deleted.
+constexpr std::int64_t keepRefusedMs = 30 * dayMs;
+// A rate bucket untouched this long is full again, as good as none.
+constexpr std::int64_t bucketFullMs = 60 * 1000;
+constexpr std::int64_t purgeEveryMs = 60 * 1000;
+
+std::string describe(const checkJob& job) {
+    std::string id = std::to_string(job.game);
+    if (job.attempts > job.retries + 1) {
+        id += " (taken again after its lease ran out)";
+    }
+    if (job.retries > 0) {
+        id += " (retry " + std::to_string(job.retries) + ")";
+    }
+    return id;
+}
 
 }  // namespace
 
 std::int64_t leaseMs(const checkLimits& limits) {
     return (2 * static_cast<std::int64_t>(limits.seconds) + 5) * 1000;
+}
+
+std::int64_t retryBackoffMs(int retries) {
+    return std::min(longestRetryMs, firstRetryMs << std::clamp(retries, 0, 20));
+}
+
+bool checkNext(boardStore& store, const checkLimits& limits, checkCounts& counts) {
+    const std::int64_t now = nowMs();
+    const std::optional<checkJob> job = store.takeCheck(now, now + leaseMs(limits));
+    if (!job) {
+        return false;
+    }
+    const std::int64_t startMs = nowMs();
+    const checkVerdict verdict = checkRecording(job->recording, limits);
+    const std::string id = describe(*job);
+    if (verdict.boardFault) {
+        metrics().retried();
+        const std::int64_t waitMs = retryBackoffMs(job->retries);
+        store.releaseCheck(job->game, nowMs() + waitMs);
+        ++counts.retries;
+        logLine("check " + id + ": the board failed it (" + verdict.reason + "); tried again in " +
+                std::to_string(waitMs / 1000) + " s");
+        return true;
+    }
+    if (!store.settleCheck(job->game, verdict.accepted, verdict.score, verdict.reason, nowMs())) {
+        logLine("check " + id + ": settled already by another taker");
+        return true;
+    }
+    metrics().checked(verdict.accepted, verdict.reason, (nowMs() - startMs) / 1000.0);
+    if (verdict.accepted) {
+        ++counts.accepted;
+        logLine("check " + id + ": accepted, score " + std::to_string(verdict.score));
+    } else {
+        ++counts.refused;
+        logLine("check " + id + ": refused: " + verdict.reason);
+    }
+    return true;
 }
 
 checkWorkers::checkWorkers(boardStore& store, checkLimits limits, int count)
@@ -48,8 +104,9 @@ void checkWorkers::work() {
         auto pause = idleRound;
         try {
             purgeWhenDue();
-            checked = checkOne();
+            checked = checkNext(store, limits, done);
         } catch (const storeError& e) {
+            // A check taken stays leased, and is taken again when its lease runs out.
             logLine(std::string("check: the store failed: ") + e.what());
             pause = storeBackoff;
         }
@@ -69,39 +126,10 @@ void checkWorkers::purgeWhenDue() {
     if (const int purged = store.purgeUnsent(now - keepExpiredMs); purged > 0) {
         logLine("games issued but never sent, deleted: " + std::to_string(purged));
     }
-}
-
-bool checkWorkers::checkOne() {
-    const std::int64_t now = nowMs();
-    const std::optional<checkJob> job = store.takeCheck(now, now + leaseMs(limits));
-    if (!job) {
-        return false;
+    if (const int purged = store.purgeRefused(now - keepRefusedMs); purged > 0) {
+        logLine("games refused over 30 days ago, deleted: " + std::to_string(purged));
     }
-    if (job->attempts > 1) {
-        metrics().retried();
-    }
-    const std::int64_t startMs = nowMs();
-    checkVerdict verdict;
-    if (job->attempts > mostAttempts) {
-        verdict.reason = "checking failed " + std::to_string(mostAttempts) + " times";
-    } else {
-        verdict = checkRecording(job->recording, limits);
-    }
-    const bool settled =
-        store.settleCheck(job->game, verdict.accepted, verdict.score, verdict.reason);
-    if (settled) {
-        metrics().checked(verdict.accepted, verdict.reason, (nowMs() - startMs) / 1000.0);
-    }
-    const std::string id = std::to_string(job->game) +
-                           (job->attempts > 1 ? " (taken again after its lease ran out)" : "");
-    if (!settled) {
-        logLine("check " + id + ": settled already by another taker");
-    } else if (verdict.accepted) {
-        logLine("check " + id + ": accepted, score " + std::to_string(verdict.score));
-    } else {
-        logLine("check " + id + ": refused: " + verdict.reason);
-    }
-    return true;
+    store.purgeRateBuckets(now - bucketFullMs);
 }
 
 }  // namespace board

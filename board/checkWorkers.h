@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,21 @@ namespace board {
 // outlasts the replay's wall time, so only a check whose taker died is taken twice.
 std::int64_t leaseMs(const checkLimits& limits);
 
+// How long a check the board failed waits before it is tried again, after this many failures:
+// doubling from a second, at most five minutes. A failure never counts against the game.
+std::int64_t retryBackoffMs(int retries);
+
+// What the checking has done so far, for the board's metrics; safe from any thread.
+struct checkCounts {
+    std::atomic<std::uint64_t> accepted{0};
+    std::atomic<std::uint64_t> refused{0};
+    std::atomic<std::uint64_t> retries{0};  // checks given back after a fault of the board's
+};
+
+// Takes the oldest free check from the store, replays it and settles it, or gives it back with
+// a backoff when the board failed it. False when there was none to take.
+bool checkNext(boardStore& store, const checkLimits& limits, checkCounts& counts);
+
 class checkWorkers {
   public:
     checkWorkers(boardStore& store, checkLimits limits, int count);
@@ -26,16 +42,17 @@ class checkWorkers {
 
     // A recording was queued: a waiting worker looks at once instead of at its next round.
     void wake();
+    const checkCounts& counts() const { return done; }
 
   private:
     void work();
-    // One check from the queue; false when there was none to take.
-    bool checkOne();
-    // Now and then, by one worker: the games issued but never sent, a while after they expired.
+    // Now and then, by one worker: games issued but never sent a while after they expired,
+    // refused games after their verdict's time, and rate buckets full again.
     void purgeWhenDue();
 
     boardStore& store;
     checkLimits limits;
+    checkCounts done;
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> nextPurgeMs{0};
     std::mutex lock;

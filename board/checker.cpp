@@ -1,7 +1,7 @@
-// The child process that replays a recording: its file, its limits, its output and its end.
+// The replay's end made a verdict: its output, its exit, the limits it ran into, and whether
+// the board or the recording is to blame when it ended early.
 #include "board/checker.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,84 +12,46 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "board/common.h"
+#include "board/replayChild.h"
+#include "platform/journal/journal.h"
 
 namespace board {
 namespace {
 
 constexpr std::size_t mostOutput = 64 * 1024;  // more than a replay ever says
-
-// The recording in a private temporary file, removed when this goes.
-class recordingFile {
-  public:
-    explicit recordingFile(const std::string& bytes) {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zuvelo-board-XXXXXX";
-        const int fd = mkstemp(path.data());
-        if (fd < 0) {
-            path.clear();
-            return;
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        ok = done == bytes.size() && close(fd) == 0;
-    }
-    ~recordingFile() {
-        if (!path.empty()) {
-            unlink(path.c_str());
-        }
-    }
-    std::string path;
-    bool ok = false;
-};
-
-void limit(int resource, rlim_t value) {
-    const rlimit r{value, value};
-    setrlimit(resource, &r);
-}
-
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeReplay(const checkLimits& limits, char* const argv[], int out, int err) {
-    setpgid(0, 0);
-    // The board's own signal settings are not the replay's.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    close_range(3, ~0u, 0);  // the board's sockets and database stay the board's
-    limit(RLIMIT_CPU, static_cast<rlim_t>(limits.seconds));
-    if (limits.memoryMb > 0) {
-        limit(RLIMIT_AS, static_cast<rlim_t>(limits.memoryMb) << 20);
-    }
-    limit(RLIMIT_FSIZE, 0);  // a replay writes no file
-    limit(RLIMIT_CORE, 0);
-    execv(argv[0], argv);
-    _exit(127);
-}
+// A replay stopped at its wall time was kept from a processor for more than this share of it:
+// the board was too busy, and its lateness proves nothing of the recording.
+constexpr double mostWaitingShare = 0.25;
 
 struct childEnd {
     bool timedOut = false;
+    bool overloaded = false;  // at a wall-time stop: the board was too busy (see above)
     int status = 0;
+    double cpuSeconds = 0;
     std::string out, err;
 };
 
-// Reads both pipes until the child closes them or its wall time runs out, then reaps it.
-childEnd collect(pid_t child, int out, int err, int seconds) {
-    childEnd end;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+// How long the child waited for a processor while it could run, from the scheduler's count
+// (/proc/PID/schedstat: time run, time waited, in ns); else whether the machine's load is over
+// its processors.
+bool keptWaiting(pid_t child, int seconds) {
+    std::ifstream stats("/proc/" + std::to_string(child) + "/schedstat");
+    double ranNs = 0, waitedNs = 0;
+    if (stats >> ranNs >> waitedNs) {
+        return waitedNs > mostWaitingShare * seconds * 1e9;
+    }
+    double load = 0;
+    return getloadavg(&load, 1) == 1 && load > static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Reads both pipes until the child closes them or its wall time runs out.
+bool readOutput(const replayChild& child, childEnd& end,
+                std::chrono::steady_clock::time_point deadline) {
+    pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
     std::string* texts[2] = {&end.out, &end.err};
     int open = 2;
     while (open > 0) {
@@ -97,8 +59,7 @@ childEnd collect(pid_t child, int out, int err, int seconds) {
                               deadline - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) {
-            end.timedOut = true;
-            break;
+            return false;
         }
         if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
             break;
@@ -116,56 +77,125 @@ childEnd collect(pid_t child, int out, int err, int seconds) {
             }
         }
     }
+    return true;
+}
+
+// The child's end, within its wall time, then reaped with its CPU time.
+childEnd collect(const replayChild& child, int seconds) {
+    childEnd end;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    end.timedOut = !readOutput(child, end, deadline);
     // The pipes can close before the child ends; it still gets no more than its wall time.
-    // Waiting with WNOTWAIT leaves it a zombie, keeping its process group for the kill below.
+    // Waiting with WNOWAIT leaves it a zombie, keeping its process group for the kill below.
     siginfo_t info{};
     while (!end.timedOut) {
         info.si_pid = 0;
-        const int rc = waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT);
-        if ((rc == 0 && info.si_pid == child) || (rc != 0 && errno != EINTR)) {
+        const int rc = waitid(P_PID, child.pid, &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((rc == 0 && info.si_pid == child.pid) || (rc != 0 && errno != EINTR)) {
             break;
         }
         end.timedOut = std::chrono::steady_clock::now() >= deadline;
         usleep(10000);
     }
-    kill(-child, SIGKILL);  // with anything it started
-    while (waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
+    if (end.timedOut) {
+        end.overloaded = keptWaiting(child.pid, seconds);
     }
+    kill(-child.pid, SIGKILL);  // with anything it started
+    rusage usage{};
+    while (wait4(child.pid, &end.status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    end.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return end;
 }
 
-std::string firstLine(const std::string& text, const std::string& dropPrefix) {
-    std::string line = text.substr(0, text.find('\n'));
-    if (line.starts_with(dropPrefix)) {
-        line.erase(0, dropPrefix.size());
+// The text with every word that starts as an absolute path in its place: a reason names no
+// file of the board's machine.
+std::string withoutPaths(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool wordStart = at == 0 || std::strchr(" (\"'=", text[at - 1]) != nullptr;
+        if (text[at] == '/' && wordStart) {
+            at = std::min(text.find_first_of(" \t\"'),;:", at), text.size());
+            out += "(a file)";
+        } else {
+            out += text[at++];
+        }
     }
-    return printable(line.empty() ? "no reason given" : line);
+    return out;
+}
+
+// The first line the replay said on its error output, as a player may read it.
+std::string replayReason(const std::string& err) {
+    std::string line = err.substr(0, err.find('\n'));
+    for (const std::string& prefix :
+         {std::string("zuvelo-replay: "), std::string(recordingInput) + ": "}) {
+        if (line.starts_with(prefix)) {
+            line.erase(0, prefix.size());
+        }
+    }
+    return printable(line.empty() ? "no reason given" : withoutPaths(line));
+}
+
+checkVerdict refused(std::string reason) {
+    return {.reason = std::move(reason)};
+}
+
+checkVerdict boardFailed(std::string reason) {
+    return {.reason = std::move(reason), .boardFault = true};
+}
+
+// Signals a program raises on itself when it goes wrong, as opposed to those sent to it.
+bool ownFault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT ||
+           sig == SIGTRAP || sig == SIGSYS;
+}
+
+checkVerdict judgeSignal(const childEnd& end, const checkLimits& limits) {
+    const int sig = WTERMSIG(end.status);
+    const std::string name = std::to_string(sig) + ", " + sigabbrev_np(sig);
+    // The kernel sends SIGKILL past the hard CPU limit; from anyone else it says nothing of
+    // the recording (the OOM killer, an operator).
+    if (sig == SIGXCPU || (sig == SIGKILL && end.cpuSeconds >= limits.seconds)) {
+        return refused("the replay ran over its CPU limit of " + std::to_string(limits.seconds) +
+                       " s");
+    }
+    if (ownFault(sig)) {
+        return refused("the replay crashed (signal " + name + ")");
+    }
+    return boardFailed("the replay was killed from outside (signal " + name + ")");
+}
+
+checkVerdict judgeExit(const childEnd& end, const checkLimits& limits) {
+    const int status = WEXITSTATUS(end.status);
+    if (status == journal::statusOutOfMemory) {
+        // Without a limit of the board's, it was the machine's memory that ran out.
+        return limits.memoryMb > 0 ? refused("the replay ran over its memory limit of " +
+                                             std::to_string(limits.memoryMb) + " MB")
+                                   : boardFailed("the machine ran out of memory for the replay");
+    }
+    const std::string why = replayReason(end.err);
+    if (status == journal::statusBadRecording &&
+        end.err.find(std::string(recordingInput) + ": cannot be read") != std::string::npos) {
+        return boardFailed("the replay cannot read its standard input: " + why);
+    }
+    if (status == journal::statusMismatch) {
+        return refused("the replay does not match the recording: " + why);
+    }
+    return refused("the recording cannot be replayed: " + why);
 }
 
 checkVerdict judge(const childEnd& end, const checkLimits& limits, int expectedScore) {
     if (end.timedOut) {
-        return {.reason = "the replay ran over its time limit of " +
-                          std::to_string(limits.seconds) + " s"};
+        return end.overloaded ? boardFailed("the board was too busy to give the replay its time")
+                              : refused("the replay ran over its time limit of " +
+                                        std::to_string(limits.seconds) + " s");
     }
     if (WIFSIGNALED(end.status)) {
-        const int sig = WTERMSIG(end.status);
-        if (sig == SIGXCPU || sig == SIGKILL) {
-            return {.reason =
-                        "the replay ran over its limits (signal " + std::to_string(sig) + ")"};
-        }
-        return {.reason = "the replay crashed (signal " + std::to_string(sig) + ", " +
-                          sigabbrev_np(sig) + ")"};
+        return judgeSignal(end, limits);
     }
-    const int status = WEXITSTATUS(end.status);
-    if (status == 127 && end.err.empty()) {
-        return {.reason = "the board could not start the replay"};
-    }
-    const std::string why = firstLine(end.err, "zuvelo-replay: ");
-    if (status == 1) {
-        return {.reason = "the replay does not match the recording: " + why};
-    }
-    if (status != 0) {
-        return {.reason = "the recording cannot be replayed: " + why};
+    if (WEXITSTATUS(end.status) != 0) {
+        return judgeExit(end, limits);
     }
     std::istringstream lines(end.out);
     std::string line;
@@ -178,12 +208,12 @@ checkVerdict judge(const childEnd& end, const checkLimits& limits, int expectedS
         }
     }
     if (games != 1) {
-        return {.reason =
-                    "the replay holds " + std::to_string(games) + " finished games instead of one"};
+        return refused("the replay holds " + std::to_string(games) +
+                       " finished games instead of one");
     }
     if (expectedScore >= 0 && score != expectedScore) {
-        return {.reason = "the replay reaches " + std::to_string(score) + " instead of " +
-                          std::to_string(expectedScore)};
+        return refused("the replay reaches " + std::to_string(score) + " instead of " +
+                       std::to_string(expectedScore));
     }
     return {.accepted = true, .score = score, .reason = {}};
 }
@@ -192,38 +222,11 @@ checkVerdict judge(const childEnd& end, const checkLimits& limits, int expectedS
 
 checkVerdict checkRecording(const std::string& recording, const checkLimits& limits,
                             int expectedScore) {
-    recordingFile file(recording);
-    if (!file.ok) {
-        return {.reason = "the board could not write the recording for its replay"};
+    const replayChild child(recording, limits);
+    if (child.pid < 0) {
+        return boardFailed(child.fault);
     }
-    std::string program = limits.program;
-    char* argv[] = {program.data(), file.path.data(), nullptr};
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        return {.reason = "the board could not start the replay"};
-    }
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return {.reason = "the board could not start the replay"};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        becomeReplay(limits, argv, out[1], err[1]);
-    }
-    close(out[1]);
-    close(err[1]);
-    childEnd end;
-    if (child > 0) {
-        setpgid(child, child);  // as the child does: whichever runs first
-        end = collect(child, out[0], err[0], limits.seconds);
-    }
-    close(out[0]);
-    close(err[0]);
-    if (child < 0) {
-        return {.reason = "the board could not start the replay"};
-    }
-    return judge(end, limits, expectedScore);
+    return judge(collect(child, limits.seconds), limits, expectedScore);
 }
 
 }  // namespace board

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "board/boardOptions.h"
+#include "board/checkWorkers.h"
 #include "board/checker.h"
 #include "board/common.h"
 #include "board/server.h"
@@ -20,6 +21,9 @@ namespace {
 
 using namespace board;
 namespace fs = std::filesystem;
+
+// Tries of an accepted game's replay that the board fails before check-all gives it up.
+constexpr int mostRechecks = 3;
 
 // $XDG_DATA_HOME/zuvelo-board/board.sqlite, or under ~/.local/share when that is not absolute.
 std::string defaultDatabase() {
@@ -58,20 +62,50 @@ int removeEntry(boardStore& store, const std::string& game) {
     return 0;
 }
 
+// Checks once more what the board failed to check (a board fault is not the game's).
+checkVerdict recheck(const std::string& recording, const checkLimits& limits, int score) {
+    checkVerdict verdict;
+    for (int attempt = 0; attempt < mostRechecks; ++attempt) {
+        verdict = checkRecording(recording, limits, score);
+        if (!verdict.boardFault) {
+            break;
+        }
+        sleep(1);
+    }
+    return verdict;
+}
+
+// The games still waiting for their check first, those the board failed included, then every
+// accepted game again.
 int checkAll(boardStore& store, const checkLimits& limits) {
+    checkCounts waiting;
+    store.retryNow();
+    while (checkNext(store, limits, waiting)) {
+    }
+    if (waiting.accepted + waiting.refused + waiting.retries > 0) {
+        std::printf("waiting games checked: %llu accepted, %llu refused, %llu to try again\n",
+                    static_cast<unsigned long long>(waiting.accepted.load()),
+                    static_cast<unsigned long long>(waiting.refused.load()),
+                    static_cast<unsigned long long>(waiting.retries.load()));
+    }
     int failed = 0;
+    int unchecked = 0;
     const std::vector<gameRow> games = store.acceptedGames();
     for (const gameRow& game : games) {
         const auto recording = store.recordingOf(game.id, gameState::accepted);
-        const checkVerdict verdict = recording ? checkRecording(*recording, limits, game.score)
+        const checkVerdict verdict = recording ? recheck(*recording, limits, game.score)
                                                : checkVerdict{.reason = "its recording is gone"};
         if (!verdict.accepted) {
-            std::printf("%lld: %s\n", static_cast<long long>(game.id), verdict.reason.c_str());
-            ++failed;
+            std::printf("%lld: %s%s\n", static_cast<long long>(game.id),
+                        verdict.boardFault ? "not checked: " : "", verdict.reason.c_str());
+            ++(verdict.boardFault ? unchecked : failed);
         }
     }
     std::printf("%d of %zu accepted games no longer replay\n", failed, games.size());
-    return failed == 0 ? 0 : 1;
+    if (unchecked > 0) {
+        std::printf("%d could not be checked: the board failed them\n", unchecked);
+    }
+    return failed + unchecked + static_cast<int>(waiting.retries) == 0 ? 0 : 1;
 }
 
 }  // namespace

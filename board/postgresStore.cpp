@@ -22,10 +22,27 @@ const char* const migrations[] = {
        CREATE TABLE checks (
            game BIGINT PRIMARY KEY REFERENCES games (id), queued_ms BIGINT NOT NULL,
            lease_until_ms BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);)",
+    // Limits shared by every board, retries that cost the game nothing, and refused games that
+    // keep their verdict (for 30 days) but not their recording.
+    R"(ALTER TABLE checks ADD COLUMN address TEXT NOT NULL DEFAULT '',
+           ADD COLUMN retries INTEGER NOT NULL DEFAULT 0,
+           ADD COLUMN taken BOOLEAN NOT NULL DEFAULT FALSE;
+       CREATE INDEX checks_address ON checks (address);
+       ALTER TABLE games ADD COLUMN settled_ms BIGINT NOT NULL DEFAULT 0;
+       UPDATE games SET settled_ms = received_ms WHERE state IN ('accepted', 'refused', 'removed');
+       UPDATE games SET recording = NULL WHERE state = 'refused';
+       CREATE INDEX games_settled ON games (state, settled_ms);
+       CREATE TABLE rate_buckets (
+           kind TEXT NOT NULL, address TEXT NOT NULL, tokens DOUBLE PRECISION NOT NULL,
+           at_ms BIGINT NOT NULL, PRIMARY KEY (kind, address));
+       CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
 };
 
 // Held while one process migrates, so that boards starting together migrate once.
 constexpr long long migrationLock = 0x7a75766c;
+// With an address's hash, held while a recording from it is queued: two boards counting its
+// checks at once would each let one more through.
+constexpr int queueLock = 0x7a76;
 
 // Connections one board process opens at most: its requests and workers wait for a free one
 // rather than crowd the server, whose limit all the board's processes share.
@@ -103,18 +120,28 @@ class postgresStore : public boardStore {
         });
     }
 
-    bool queueRecording(std::int64_t id, const std::string& name, const std::string& recording,
-                        std::int64_t nowMs) override {
+    queueResult queueRecording(std::int64_t id, const std::string& name, const std::string& address,
+                               const std::string& recording, std::int64_t nowMs,
+                               int mostQueued) override {
         return run([&](pqxx::work& w) {
+            // One address's checks are counted by one transaction at a time, on any board.
+            w.exec_params("SELECT pg_advisory_xact_lock($1, hashtext($2))", queueLock, address);
+            const bool full = w.exec_params("SELECT COUNT(*) >= $2 FROM checks WHERE address = $1",
+                                            address, mostQueued)[0][0]
+                                  .as<bool>();
             const auto r = w.exec_params(
                 "UPDATE games SET state = 'checking', name = $2, received_ms = $3, "
-                "recording = $4 WHERE id = $1 AND state = 'issued'",
-                id, name, nowMs, pqxx::binarystring(recording.data(), recording.size()));
+                "recording = $4 WHERE id = $1 AND state = 'issued' AND NOT $5",
+                id, name, nowMs, pqxx::binarystring(recording.data(), recording.size()), full);
             if (r.affected_rows() != 1) {
-                return false;
+                const auto state = w.exec_params("SELECT state FROM games WHERE id = $1", id);
+                return full && !state.empty() && state[0][0].as<std::string>() == "issued"
+                           ? queueResult::addressFull
+                           : queueResult::sentAlready;
             }
-            w.exec_params("INSERT INTO checks (game, queued_ms) VALUES ($1, $2)", id, nowMs);
-            return true;
+            w.exec_params("INSERT INTO checks (game, queued_ms, address) VALUES ($1, $2, $3)", id,
+                          nowMs, address);
+            return queueResult::queued;
         });
     }
 
@@ -123,7 +150,7 @@ class postgresStore : public boardStore {
         return run([&](pqxx::work& w) {
             return w.exec_params(
                         "UPDATE games SET state = 'refused', name = $2, received_ms = $3, "
-                        "reason = $4 WHERE id = $1 AND state = 'issued'",
+                        "settled_ms = $3, reason = $4 WHERE id = $1 AND state = 'issued'",
                         id, name, nowMs, reason)
                        .affected_rows() == 1;
         });
@@ -132,15 +159,17 @@ class postgresStore : public boardStore {
     std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) override {
         return run([&](pqxx::work& w) -> std::optional<checkJob> {
             const auto r = w.exec_params(
-                "UPDATE checks SET lease_until_ms = $2, attempts = attempts + 1 WHERE game = "
-                "(SELECT game FROM checks WHERE lease_until_ms <= $1 ORDER BY queued_ms, game "
-                "LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING game, attempts",
+                "UPDATE checks SET lease_until_ms = $2, attempts = attempts + 1, taken = TRUE "
+                "WHERE game = (SELECT game FROM checks WHERE lease_until_ms <= $1 ORDER BY "
+                "queued_ms, game LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING game, attempts, retries",
                 nowMs, leaseUntilMs);
             if (r.empty()) {
                 return std::nullopt;
             }
-            checkJob job{
-                .game = r[0][0].as<std::int64_t>(), .attempts = r[0][1].as<int>(), .recording = {}};
+            checkJob job{.game = r[0][0].as<std::int64_t>(),
+                         .attempts = r[0][1].as<int>(),
+                         .retries = r[0][2].as<int>(),
+                         .recording = {}};
             const auto rec = w.exec_params("SELECT recording FROM games WHERE id = $1", job.game);
             if (!rec.empty() && !rec[0][0].is_null()) {
                 job.recording = pqxx::binarystring(rec[0][0]).str();
@@ -149,15 +178,48 @@ class postgresStore : public boardStore {
         });
     }
 
-    bool settleCheck(std::int64_t game, bool accepted, int score,
-                     const std::string& reason) override {
+    bool settleCheck(std::int64_t game, bool accepted, int score, const std::string& reason,
+                     std::int64_t nowMs) override {
         return run([&](pqxx::work& w) {
             const auto r = w.exec_params(
-                "UPDATE games SET state = $2, score = $3, reason = $4 "
+                "UPDATE games SET state = $2, score = $3, reason = $4, settled_ms = $5, "
+                "recording = CASE WHEN $2 = 'accepted' THEN recording END "
                 "WHERE id = $1 AND state = 'checking'",
-                game, std::string(accepted ? "accepted" : "refused"), score, reason);
+                game, std::string(accepted ? "accepted" : "refused"), score, reason, nowMs);
             w.exec_params("DELETE FROM checks WHERE game = $1", game);
             return r.affected_rows() == 1;
+        });
+    }
+
+    void releaseCheck(std::int64_t game, std::int64_t retryAtMs) override {
+        run([&](pqxx::work& w) {
+            return w.exec_params(
+                "UPDATE checks SET lease_until_ms = $2, retries = retries + 1, taken = FALSE "
+                "WHERE game = $1",
+                game, retryAtMs);
+        });
+    }
+
+    int retryNow() override {
+        return run([&](pqxx::work& w) {
+            return static_cast<int>(
+                w.exec("UPDATE checks SET lease_until_ms = 0 WHERE NOT taken AND retries > 0")
+                    .affected_rows());
+        });
+    }
+
+    bool takeRateToken(const std::string& kind, const std::string& address, int perMinute,
+                       std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            // The bucket as it stands now: what it held, and what a minute refills since.
+            return !w.exec_params(
+                         "INSERT INTO rate_buckets AS b (kind, address, tokens, at_ms) "
+                         "VALUES ($1, $2, $3::float8 - 1, $4::bigint) ON CONFLICT (kind, address) "
+                         "DO UPDATE SET tokens = LEAST($3, b.tokens + ($4 - b.at_ms) * $3 / "
+                         "60000.0) - 1, at_ms = $4 WHERE LEAST($3, b.tokens + ($4 - b.at_ms) * $3 "
+                         "/ 60000.0) >= 1 RETURNING 1",
+                         kind, address, static_cast<double>(perMinute), nowMs)
+                        .empty();
         });
     }
 
@@ -210,6 +272,21 @@ class postgresStore : public boardStore {
         return run([](pqxx::work& w) {
             const pqxx::row r = w.exec1("SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks");
             return queueSummary{.waiting = r[0].as<int>(), .oldestMs = r[1].as<std::int64_t>()};
+        });
+    }
+
+    int purgeRefused(std::int64_t beforeMs) override {
+        return run([&](pqxx::work& w) {
+            return static_cast<int>(
+                w.exec_params("DELETE FROM games WHERE state = 'refused' AND settled_ms < $1",
+                              beforeMs)
+                    .affected_rows());
+        });
+    }
+
+    void purgeRateBuckets(std::int64_t beforeMs) override {
+        run([&](pqxx::work& w) {
+            return w.exec_params("DELETE FROM rate_buckets WHERE at_ms < $1", beforeMs);
         });
     }
 

@@ -76,7 +76,9 @@ int serve(boardStore& store, const boardOptions& options, const checkLimits& lim
     boardApi api(store, workers,
                  {.trustProxy = options.trustProxy,
                   .gamesPerMinute = options.gamesPerMinute,
-                  .recordingsPerMinute = options.recordingsPerMinute});
+                  .recordingsPerMinute = options.recordingsPerMinute,
+                  .queuedPerAddress = options.queuedPerAddress,
+                  .queueRetrySeconds = options.checkSeconds});
     http::router routes;
     api.addTo(routes);
     addRanking(routes, store);

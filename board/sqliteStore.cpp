@@ -20,6 +20,20 @@ const char* const migrations[] = {
        CREATE TABLE checks (
            game INTEGER PRIMARY KEY REFERENCES games (id), queued_ms INTEGER NOT NULL,
            lease_until_ms INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);)",
+    // Limits shared by every board, retries that cost the game nothing, and refused games that
+    // keep their verdict (for 30 days) but not their recording.
+    R"(ALTER TABLE checks ADD COLUMN address TEXT NOT NULL DEFAULT '';
+       ALTER TABLE checks ADD COLUMN retries INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE checks ADD COLUMN taken INTEGER NOT NULL DEFAULT 0;
+       CREATE INDEX checks_address ON checks (address);
+       ALTER TABLE games ADD COLUMN settled_ms INTEGER NOT NULL DEFAULT 0;
+       UPDATE games SET settled_ms = received_ms WHERE state IN ('accepted', 'refused', 'removed');
+       UPDATE games SET recording = NULL WHERE state = 'refused';
+       CREATE INDEX games_settled ON games (state, settled_ms);
+       CREATE TABLE rate_buckets (
+           kind TEXT NOT NULL, address TEXT NOT NULL, tokens REAL NOT NULL,
+           at_ms INTEGER NOT NULL, PRIMARY KEY (kind, address));
+       CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
 };
 
 constexpr const char* gameColumns =
@@ -127,21 +141,27 @@ class sqliteStore : public boardStore {
         return static_cast<int>(s.integer(0)) + 1;
     }
 
-    bool queueRecording(std::int64_t id, const std::string& name, const std::string& recording,
-                        std::int64_t nowMs) override {
+    queueResult queueRecording(std::int64_t id, const std::string& name, const std::string& address,
+                               const std::string& recording, std::int64_t nowMs,
+                               int mostQueued) override {
         std::lock_guard hold(lock);
         transaction t(*this);
+        statement full(db, "SELECT COUNT(*) >= ?2 FROM checks WHERE address = ?1");
+        full.bindText(1, address).bind(2, mostQueued).step();
+        const bool addressFull = full.integer(0) != 0;
         statement s(db,
                     "UPDATE games SET state = 'checking', name = ?2, received_ms = ?3, "
-                    "recording = ?4 WHERE id = ?1 AND state = 'issued'");
-        s.bind(1, id).bindText(2, name).bind(3, nowMs).bindBlob(4, recording).step();
+                    "recording = ?4 WHERE id = ?1 AND state = 'issued' AND NOT ?5");
+        s.bind(1, id).bindText(2, name).bind(3, nowMs).bindBlob(4, recording);
+        s.bind(5, addressFull).step();
         if (sqlite3_changes(db) != 1) {
-            return false;
+            return addressFull && findState(id) == "issued" ? queueResult::addressFull
+                                                            : queueResult::sentAlready;
         }
-        statement q(db, "INSERT INTO checks (game, queued_ms) VALUES (?1, ?2)");
-        q.bind(1, id).bind(2, nowMs).step();
+        statement q(db, "INSERT INTO checks (game, queued_ms, address) VALUES (?1, ?2, ?3)");
+        q.bind(1, id).bind(2, nowMs).bindText(3, address).step();
         t.commit();
-        return true;
+        return queueResult::queued;
     }
 
     bool refuseOnArrival(std::int64_t id, const std::string& name, const std::string& reason,
@@ -149,7 +169,7 @@ class sqliteStore : public boardStore {
         std::lock_guard hold(lock);
         statement s(db,
                     "UPDATE games SET state = 'refused', name = ?2, received_ms = ?3, "
-                    "reason = ?4 WHERE id = ?1 AND state = 'issued'");
+                    "settled_ms = ?3, reason = ?4 WHERE id = ?1 AND state = 'issued'");
         s.bind(1, id).bindText(2, name).bind(3, nowMs).bindText(4, reason).step();
         return sqlite3_changes(db) == 1;
     }
@@ -158,15 +178,17 @@ class sqliteStore : public boardStore {
         std::lock_guard hold(lock);
         transaction t(*this);
         statement s(db,
-                    "UPDATE checks SET lease_until_ms = ?2, attempts = attempts + 1 "
+                    "UPDATE checks SET lease_until_ms = ?2, attempts = attempts + 1, taken = 1 "
                     "WHERE game = (SELECT game FROM checks WHERE lease_until_ms <= ?1 "
-                    "ORDER BY queued_ms, game LIMIT 1) RETURNING game, attempts");
+                    "ORDER BY queued_ms, game LIMIT 1) RETURNING game, attempts, retries");
         s.bind(1, nowMs).bind(2, leaseUntilMs);
         if (!s.step()) {
             return std::nullopt;
         }
-        checkJob job{
-            .game = s.integer(0), .attempts = static_cast<int>(s.integer(1)), .recording = {}};
+        checkJob job{.game = s.integer(0),
+                     .attempts = static_cast<int>(s.integer(1)),
+                     .retries = static_cast<int>(s.integer(2)),
+                     .recording = {}};
         s.step();
         statement r(db, "SELECT recording FROM games WHERE id = ?1");
         r.bind(1, job.game);
@@ -177,20 +199,49 @@ class sqliteStore : public boardStore {
         return job;
     }
 
-    bool settleCheck(std::int64_t game, bool accepted, int score,
-                     const std::string& reason) override {
+    bool settleCheck(std::int64_t game, bool accepted, int score, const std::string& reason,
+                     std::int64_t nowMs) override {
         std::lock_guard hold(lock);
         transaction t(*this);
         statement s(db,
-                    "UPDATE games SET state = ?2, score = ?3, reason = ?4 "
+                    "UPDATE games SET state = ?2, score = ?3, reason = ?4, settled_ms = ?5, "
+                    "recording = CASE WHEN ?2 = 'accepted' THEN recording END "
                     "WHERE id = ?1 AND state = 'checking'");
         s.bind(1, game).bindText(2, accepted ? "accepted" : "refused").bind(3, score);
-        s.bindText(4, reason).step();
+        s.bindText(4, reason).bind(5, nowMs).step();
         const bool settled = sqlite3_changes(db) == 1;
         statement d(db, "DELETE FROM checks WHERE game = ?1");
         d.bind(1, game).step();
         t.commit();
         return settled;
+    }
+
+    void releaseCheck(std::int64_t game, std::int64_t retryAtMs) override {
+        std::lock_guard hold(lock);
+        statement s(db,
+                    "UPDATE checks SET lease_until_ms = ?2, retries = retries + 1, taken = 0 "
+                    "WHERE game = ?1");
+        s.bind(1, game).bind(2, retryAtMs).step();
+    }
+
+    int retryNow() override {
+        std::lock_guard hold(lock);
+        statement s(db, "UPDATE checks SET lease_until_ms = 0 WHERE taken = 0 AND retries > 0");
+        s.step();
+        return sqlite3_changes(db);
+    }
+
+    bool takeRateToken(const std::string& kind, const std::string& address, int perMinute,
+                       std::int64_t nowMs) override {
+        std::lock_guard hold(lock);
+        // The bucket as it stands now: what it held, and what a minute refills since.
+        statement s(db,
+                    "INSERT INTO rate_buckets (kind, address, tokens, at_ms) "
+                    "VALUES (?1, ?2, ?3 - 1, ?4) ON CONFLICT (kind, address) DO UPDATE SET "
+                    "tokens = MIN(?3, tokens + (?4 - at_ms) * ?3 / 60000.0) - 1, at_ms = ?4 "
+                    "WHERE MIN(?3, tokens + (?4 - at_ms) * ?3 / 60000.0) >= 1");
+        s.bindText(1, kind).bindText(2, address).bind(3, perMinute).bind(4, nowMs).step();
+        return sqlite3_changes(db) == 1;
     }
 
     std::vector<boardEntry> top(int limit) override {
@@ -235,6 +286,18 @@ class sqliteStore : public boardStore {
         return {.waiting = static_cast<int>(s.integer(0)), .oldestMs = s.integer(1)};
     }
 
+    int purgeRefused(std::int64_t beforeMs) override {
+        std::lock_guard hold(lock);
+        statement s(db, "DELETE FROM games WHERE state = 'refused' AND settled_ms < ?1");
+        s.bind(1, beforeMs).step();
+        return sqlite3_changes(db);
+    }
+
+    void purgeRateBuckets(std::int64_t beforeMs) override {
+        std::lock_guard hold(lock);
+        statement(db, "DELETE FROM rate_buckets WHERE at_ms < ?1").bind(1, beforeMs).step();
+    }
+
     std::vector<gameRow> acceptedGames() override {
         std::lock_guard hold(lock);
         statement s(db, (std::string("SELECT ") + gameColumns +
@@ -266,6 +329,12 @@ class sqliteStore : public boardStore {
         sqliteStore& store;
         bool done = false;
     };
+
+    std::string findState(std::int64_t id) {
+        statement s(db, "SELECT state FROM games WHERE id = ?1");
+        s.bind(1, id);
+        return s.step() ? s.text(0) : std::string();
+    }
 
     void exec(const char* sql) {
         char* message = nullptr;

@@ -46,9 +46,13 @@ struct queueSummary {
 
 struct checkJob {
     std::int64_t game = 0;
-    int attempts = 0;  // counting this one
+    int attempts = 0;  // times taken, counting this one
+    int retries = 0;   // of those, ended by a fault of the board's (not the game's)
     std::string recording;
 };
+
+// What became of a recording sent to be checked.
+enum class queueResult { queued, sentAlready, addressFull };
 
 // The database cannot be reached or answered with an error: the request fails, nothing is lost.
 class storeError : public std::runtime_error {
@@ -66,9 +70,11 @@ class boardStore {
     // The place of an accepted game: best score first, ties by the earlier game.
     virtual int rankOf(const gameRow& game) = 0;
     // The game's one recording: stored and queued for checking when the game still waits for
-    // one. False when a recording came first.
-    virtual bool queueRecording(std::int64_t id, const std::string& name,
-                                const std::string& recording, std::int64_t nowMs) = 0;
+    // one (sentAlready when a recording came first) and the sender's address has fewer than
+    // mostQueued checks queued, counted over every board sharing the store (addressFull).
+    virtual queueResult queueRecording(std::int64_t id, const std::string& name,
+                                       const std::string& address, const std::string& recording,
+                                       std::int64_t nowMs, int mostQueued) = 0;
     // Refuses a waiting game whose recording failed on arrival: its one chance is spent. False
     // when a recording came first.
     virtual bool refuseOnArrival(std::int64_t id, const std::string& name,
@@ -77,9 +83,20 @@ class boardStore {
     // to the caller until leaseUntilMs.
     virtual std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) = 0;
     // Ends a check with its verdict. Only the first verdict counts: false when the game was
-    // settled already (by a process that took the job after this one's lease ran out).
-    virtual bool settleCheck(std::int64_t game, bool accepted, int score,
-                             const std::string& reason) = 0;
+    // settled already (by a process that took the job after this one's lease ran out). A
+    // refused game keeps its verdict but not its recording.
+    virtual bool settleCheck(std::int64_t game, bool accepted, int score, const std::string& reason,
+                             std::int64_t nowMs) = 0;
+    // Gives a check back after the board failed it (not the game): it waits until retryAtMs,
+    // then any process takes it again. The game stays checking.
+    virtual void releaseCheck(std::int64_t game, std::int64_t retryAtMs) = 0;
+    // Makes the checks given back that way free to take at once; how many there were.
+    virtual int retryNow() = 0;
+    // One request of a kind ("games", "recordings") from an address, against a bucket of
+    // perMinute that refills over a minute, shared by every board on the store. True, taking
+    // one from the bucket, when it has one left.
+    virtual bool takeRateToken(const std::string& kind, const std::string& address, int perMinute,
+                               std::int64_t nowMs) = 0;
     // The best accepted games, at most limit of them.
     virtual std::vector<boardEntry> top(int limit) = 0;
     // The recording of a game in the given state; empty when there is no such game.
@@ -93,6 +110,10 @@ class boardStore {
     virtual int purgeUnsent(std::int64_t beforeMs) = 0;
     // How many checks wait and since when the oldest; throws storeError when the store is away.
     virtual queueSummary queueStats() = 0;
+    // Deletes the games refused before beforeMs, verdict and all; how many went.
+    virtual int purgeRefused(std::int64_t beforeMs) = 0;
+    // Forgets the rate buckets untouched since beforeMs: full again, they say nothing.
+    virtual void purgeRateBuckets(std::int64_t beforeMs) = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the

@@ -15,9 +15,12 @@
 namespace journal {
 
 // Exit statuses of a replay: a recording that does not match the game (a check of its state or
-// score, or the answers the game asks for); one that cannot be read or is damaged.
+// score, or the answers the game asks for); one that cannot be read or is damaged; a replay
+// that ran out of memory (under a board's limit, say), which zuvelo-replay says apart from a
+// crash.
 constexpr int statusMismatch = 1;
 constexpr int statusBadRecording = 2;
+constexpr int statusOutOfMemory = 3;
 
 // Prepares a recording to path. The file is made only at the end of the game's first frame, and
 // only as a new regular file: nothing that exists is ever replaced. False, with error set to one

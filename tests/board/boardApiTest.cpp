@@ -86,6 +86,16 @@ class boardApiTest : public testing::TestWithParam<storeKind> {
         return p;
     }
 
+    // The game's status once the board's deletion ran (404), or after 5 s.
+    int statusOnceDeleted(httplib::Client& client, std::int64_t game) {
+        int status = 0;
+        for (int tries = 0; tries < 100 && status != 404; ++tries) {
+            status = getJson(client, gamePath(game)).status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status;
+    }
+
     testDatabase database{GetParam()};
     std::unique_ptr<boardProcess> board;
 };
@@ -150,12 +160,7 @@ TEST_P(boardApiTest, GamesNeverSentAreDeletedADayAfterTheyExpire) {
     database.backdate(sent.game.game, expiredMs + dayMs);
     startBoard();  // the deletion runs as the board starts, then now and then
     auto again = board->client();
-    int forgottenStatus = 0;
-    for (int tries = 0; tries < 100 && forgottenStatus != 404; ++tries) {
-        forgottenStatus = getJson(again, gamePath(forgotten.game)).status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(forgottenStatus, 404) << board->log();
+    EXPECT_EQ(statusOnceDeleted(again, forgotten.game), 404) << board->log();
     EXPECT_NE(board->log().find("games issued but never sent, deleted: 1"), std::string::npos)
         << board->log();
     EXPECT_EQ(getJson(again, gamePath(fresh.game)).body.value("state", ""), "issued");
@@ -173,6 +178,29 @@ struct attempt {
     std::string name = "Mallory";
     bool spendsTheGame = true;  // false: refused before the game's one chance is used
 };
+
+// A refused game's verdict answers for 30 days, then the game is deleted.
+TEST_P(boardApiTest, RefusedGamesAreDeletedThirtyDaysAfterTheirVerdict) {
+    constexpr std::int64_t dayMs = 24 * 60 * 60 * 1000;
+    auto client = board->client();
+    const issued recent = issueGame(client);
+    const issued old = issueGame(client);
+    for (const issued& game : {recent, old}) {
+        ASSERT_EQ(sendRecording(client, game.game, "junk", "Ann").status, 422);
+    }
+    auto settledAgo = [&](const issued& game, std::int64_t ms) {
+        database.execute("UPDATE games SET settled_ms = settled_ms - " + std::to_string(ms) +
+                         " WHERE id = " + std::to_string(game.game));
+    };
+    settledAgo(recent, 29 * dayMs);
+    settledAgo(old, 31 * dayMs);
+    startBoard();  // the deletion runs as the board starts, then now and then
+    auto again = board->client();
+    EXPECT_EQ(statusOnceDeleted(again, old.game), 404) << board->log();
+    EXPECT_EQ(getJson(again, gamePath(recent.game)).body.value("state", ""), "refused");
+    EXPECT_NE(board->log().find("games refused over 30 days ago, deleted: 1"), std::string::npos)
+        << board->log();
+}
 
 class boardForgeryTest : public boardApiTest {
   public:
@@ -275,6 +303,11 @@ TEST_P(boardForgeryTest, ForgeriesAreRefusedWithTheirReason) {
     }
     // Nothing forged reached the board: only the honest first sending of the twice-sent game.
     EXPECT_EQ(getJson(client, "/api/top?limit=100").body.size(), 1u);
+    // The refused games keep their verdicts, not their recordings, on arrival or after a replay.
+    EXPECT_GT(database.number("SELECT COUNT(*) FROM games WHERE state = 'refused'"), 1);
+    EXPECT_EQ(database.number(
+                  "SELECT COUNT(*) FROM games WHERE state = 'refused' AND recording IS NOT NULL"),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(stores, boardApiTest,

@@ -1,7 +1,10 @@
-// The checking of recordings, with a stand-in for the replay: children that hang, crash or
-// find a mismatch refuse their game and the board goes on; ties go to the earlier game; the
-// keeper's remove and check-all.
+// The checking of recordings, with a stand-in for the replay: children that hang, crash, find a
+// mismatch or run over the board's limits refuse their game with a reason that names no path,
+// and the board goes on; ties go to the earlier game; the keeper's remove and check-all.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tests/board/boardHarness.h"
 
@@ -13,11 +16,11 @@ constexpr std::int64_t playedMs = 11 * 60 * 1000;
 class boardCheckTest : public testing::Test {
   protected:
     // A board whose replays are the stand-in's, behaving as mode says, for at most 2 s.
-    std::unique_ptr<boardProcess> startBoard(const std::string& mode) {
-        auto board = std::make_unique<boardProcess>(
-            std::vector<std::string>{"--database", database.url(), "--replay-program",
-                                     standInReplay(), "--check-seconds", "2"},
-            std::map<std::string, std::string>{{"STAND_IN", mode}});
+    std::unique_ptr<boardProcess> startBoard(const std::string& mode,
+                                             std::vector<std::string> more = {}) {
+        more.insert(more.begin(), {"--database", database.url(), "--replay-program",
+                                   standIns.replay(mode), "--check-seconds", "2"});
+        auto board = std::make_unique<boardProcess>(more);
         EXPECT_NE(board->port(), 0) << board->log();
         return board;
     }
@@ -32,30 +35,46 @@ class boardCheckTest : public testing::Test {
     }
 
     testDatabase database{storeKind::sqlite};
+    standInFolder standIns;
 };
 
-TEST_F(boardCheckTest, AReplayThatHangsCrashesOrDiffersRefusesItsGameAndTheBoardGoesOn) {
+TEST_F(boardCheckTest, TheReplaysOwnVerdictsAndTheBoardsLimitsRefuseTheGame) {
+    const std::string large = standIns.path() + "/large";
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 64 << 20);  // more than the replay may take in
     const struct {
         const char* mode;
+        std::vector<std::string> options;
         const char* reason;
     } cases[] = {
-        {"hang", "the replay ran over its time limit of 2 s"},
-        {"crash", "the replay crashed (signal 11, SEGV)"},
-        {"mismatch", "the replay does not match the recording: frame 12: the state differs"},
+        {"hang", {}, "the replay ran over its time limit of 2 s"},
+        {"crash", {}, "the replay crashed (signal 11, SEGV)"},
+        {"mismatch", {}, "the replay does not match the recording: frame 12: the state differs"},
+        {"paths", {}, "the recording cannot be replayed: not a recording: (a file) "},
+        {"spin", {"--check-seconds", "8"}, "the replay ran over its CPU limit of 8 s"},
+#ifndef ZUVELO_BOARD_NO_MEMORY_LIMIT
+        {"memory", {"--check-memory", "24"}, "the replay ran over its memory limit of 24 MB"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        const auto board = startBoard(c.mode);
+        const auto board = startBoard(c.mode, c.options);
         auto client = board->client();
         const std::int64_t game = sendHonestGame(client, "Ann");
         const json verdict = waitForVerdict(client, game);
+        const std::string reason = verdict.value("reason", "");
         EXPECT_EQ(verdict.value("state", ""), "refused") << verdict.dump();
-        EXPECT_EQ(verdict.value("reason", ""), c.reason);
+        EXPECT_EQ(reason.substr(0, std::string(c.reason).size()), c.reason) << board->log();
+        EXPECT_EQ(reason.find('/'), std::string::npos) << reason;
         EXPECT_NE(issueGame(client).game, 0) << "the board stopped serving";
-        EXPECT_NE(board->log().find("check " + std::to_string(game) + ": refused: " + c.reason),
+        EXPECT_NE(board->log().find("check " + std::to_string(game) + ": refused: " + reason),
                   std::string::npos)
             << board->log();
     }
+    // The verdicts stay; the refused recordings' bytes are gone.
+    EXPECT_EQ(database.number("SELECT COUNT(*) FROM games WHERE state = 'refused'"),
+              static_cast<std::int64_t>(std::size(cases)));
+    EXPECT_EQ(database.number("SELECT COUNT(*) FROM games WHERE recording IS NOT NULL"), 0);
 }
 
 TEST_F(boardCheckTest, TiesGoToTheEarlierGameAndTheKeeperCanRemoveAndRecheck) {
@@ -78,11 +97,10 @@ TEST_F(boardCheckTest, TiesGoToTheEarlierGameAndTheKeeperCanRemoveAndRecheck) {
         EXPECT_EQ(waitForVerdict(client, earlier).value("rank", 0), 1);
         EXPECT_EQ(getJson(client, "/api/games/" + std::to_string(later)).body.value("rank", 0), 2);
     }
-    const std::vector<std::string> base = {boardProgram(), "--database", database.url(),
-                                           "--replay-program", standInReplay()};
     auto command = [&](std::vector<std::string> words, const std::string& mode, std::string& out) {
-        words.insert(words.begin(), base.begin(), base.end());
-        return runProgram(words, &out, {{"STAND_IN", mode}});
+        words.insert(words.begin(), {boardProgram(), "--database", database.url(),
+                                     "--replay-program", standIns.replay(mode)});
+        return runProgram(words, &out);
     };
     std::string out;
     EXPECT_EQ(command({"check-all"}, "score", out), 0);

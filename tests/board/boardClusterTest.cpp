@@ -30,11 +30,10 @@ TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
     }
     // Each replay takes a second longer than it needs, so that the kill finds checks under way;
     // a 3 s check gives a lease of 11 s.
-    const std::vector<std::string> args = {"--database",    database.url(),    "--replay-program",
-                                           standInReplay(), "--check-seconds", "3"};
-    const std::map<std::string, std::string> slow = {{"STAND_IN", "slow"},
-                                                     {"STAND_IN_REPLAY", replayProgram()}};
-    boardProcess doomed(args, slow), survivor(args, slow);
+    const std::vector<std::string> args = {"--database",       database.url(),
+                                           "--replay-program", standInReplay("slow"),
+                                           "--check-seconds",  "3"};
+    boardProcess doomed(args), survivor(args);
     ASSERT_NE(doomed.port(), 0) << doomed.log();
     ASSERT_NE(survivor.port(), 0) << survivor.log();
     auto doomedClient = doomed.client();
@@ -79,6 +78,57 @@ TEST(boardCluster, AKilledBoardsChecksAreTakenOverAndEachGameAcceptedOnce) {
               static_cast<std::size_t>(honestGames));
     EXPECT_EQ(database.queuedChecks(), 0);
 }
+
+// Boards sharing a database share its limits: an address gets the rate and the queue of one
+// board, however many serve it (two processes on one SQLite file, or on PostgreSQL).
+class boardSharedLimits : public testing::TestWithParam<storeKind> {};
+
+TEST_P(boardSharedLimits, TheLimitsOfAnAddressHoldOverEveryBoard) {
+    testDatabase database(GetParam());
+    if (database.url().empty()) {
+        GTEST_SKIP() << database.why();
+    }
+    const std::vector<std::string> args = {"--database",           database.url(),
+                                           "--replay-program",     standInReplay("hang"),
+                                           "--check-seconds",      "2",
+                                           "--games-per-minute",   "3",
+                                           "--queued-per-address", "1"};
+    boardProcess first(args), second(args);
+    ASSERT_NE(first.port(), 0) << first.log();
+    ASSERT_NE(second.port(), 0) << second.log();
+    auto one = first.client();
+    auto two = second.client();
+    std::vector<issued> games = {issueGame(one), issueGame(two), issueGame(one)};
+    const auto fourth = two.Post("/api/games", "", "application/octet-stream");
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->status, 429) << "each board counted the address on its own";
+
+    std::vector<recording> made;
+    for (const issued& game : games) {
+        made.push_back(honestRecording(game.seed));
+        database.backdate(game.game, playedMs);
+    }
+    EXPECT_EQ(sendRecording(one, games[0].game, made[0].bytes, "Ann").status, 202);
+    const auto full =
+        two.Post(("/api/games/" + std::to_string(games[1].game) + "/recording?name=Bo").c_str(),
+                 made[1].bytes, "application/octet-stream");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 429) << full->body;
+    EXPECT_EQ(full->get_header_value("Retry-After"), "2");
+    EXPECT_NE(full->body.find("wait for their check"), std::string::npos) << full->body;
+    EXPECT_EQ(getJson(two, "/api/games/" + std::to_string(games[1].game)).body.value("state", ""),
+              "issued")
+        << "a full queue spends no game";
+    // Once the first check is done (its replay hangs past 2 s), the queue has room again.
+    EXPECT_EQ(waitForVerdict(one, games[0].game).value("state", ""), "refused");
+    EXPECT_EQ(sendRecording(two, games[1].game, made[1].bytes, "Bo").status, 202);
+}
+
+INSTANTIATE_TEST_SUITE_P(stores, boardSharedLimits,
+                         testing::Values(storeKind::sqlite, storeKind::postgresql),
+                         [](const auto& info) {
+                             return info.param == storeKind::sqlite ? "sqlite" : "postgresql";
+                         });
 
 }  // namespace
 }  // namespace board_tests

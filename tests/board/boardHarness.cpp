@@ -95,8 +95,41 @@ std::string boardProgram() {
 std::string replayProgram() {
     return ZUVELO_REPLAY_PROGRAM;
 }
-std::string standInReplay() {
-    return STAND_IN_REPLAY;
+standInFolder::standInFolder() : folder(makeFolder()) {
+    fs::create_symlink(replayProgram(), folder + "/real-replay");
+}
+
+standInFolder::~standInFolder() {
+    fs::remove_all(folder);
+}
+
+std::string standInFolder::replay(const std::string& mode) const {
+    const std::string link = folder + "/replay-" + mode;
+    std::error_code exists;
+    fs::create_symlink(STAND_IN_REPLAY, link, exists);
+    return link;
+}
+
+std::vector<pid_t> standInFolder::started() const {
+    std::vector<pid_t> pids;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("started-")) {
+            pids.push_back(std::stoi(name.substr(8)));
+        }
+    }
+    return pids;
+}
+
+std::string standInReplay(const std::string& mode) {
+    static const standInFolder shared;
+    return shared.replay(mode);
+}
+
+bool processEnded(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.rfind(") ");
+    return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
 }
 
 // --- PostgreSQL ------------------------------------------------------------------------------
@@ -184,46 +217,41 @@ testDatabase::~testDatabase() {
 }
 
 void testDatabase::backdate(std::int64_t game, std::int64_t ms) {
+    execute("UPDATE games SET issued_ms = issued_ms - " + std::to_string(ms) +
+            ", expires_ms = expires_ms - " + std::to_string(ms) +
+            " WHERE id = " + std::to_string(game));
+}
+
+int testDatabase::queuedChecks() {
+    return static_cast<int>(number("SELECT COUNT(*) FROM checks"));
+}
+
+void testDatabase::execute(const std::string& sql) {
+    number(sql + " RETURNING 0");
+}
+
+std::int64_t testDatabase::number(const std::string& sql) {
     if (kind == storeKind::postgresql) {
         pqxx::connection c(url_);
         pqxx::work w(c);
-        w.exec_params(
-            "UPDATE games SET issued_ms = issued_ms - $1, expires_ms = expires_ms - $1 "
-            "WHERE id = $2",
-            ms, game);
+        const pqxx::result r = w.exec(sql);
         w.commit();
-        return;
+        return r.empty() || r[0][0].is_null() ? 0 : r[0][0].as<std::int64_t>();
     }
     sqlite3* db = nullptr;
     sqlite3_open(url_.substr(7).c_str(), &db);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "UPDATE games SET issued_ms = issued_ms - ?1, expires_ms = expires_ms - ?1 "
-                       "WHERE id = ?2",
-                       -1, &s, nullptr);
-    sqlite3_bind_int64(s, 1, ms);
-    sqlite3_bind_int64(s, 2, game);
-    sqlite3_step(s);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-}
-
-int testDatabase::queuedChecks() {
-    if (kind == storeKind::postgresql) {
-        pqxx::connection c(url_);
-        pqxx::work w(c);
-        return w.exec("SELECT COUNT(*) FROM checks")[0][0].as<int>();
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    std::int64_t value = 0;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        value = sqlite3_column_int64(s, 0);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(url_.substr(7).c_str(), &db);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM checks", -1, &s, nullptr);
-    sqlite3_step(s);
-    const int count = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     sqlite3_close(db);
-    return count;
+    return value;
 }
 
 void testDatabase::setReachable(bool reachable) {

@@ -53,6 +53,10 @@ class testDatabase {
     // On PostgreSQL: shuts the database to every connection (ending those open), or opens it
     // again, as when its server goes away and comes back.
     void setReachable(bool reachable);
+    // Runs SQL that both stores speak, as a keeper at the database would.
+    void execute(const std::string& sql);
+    // The first column of the first row of a query.
+    std::int64_t number(const std::string& sql);
 
   private:
     storeKind kind;
@@ -99,7 +103,29 @@ int runProgram(const std::vector<std::string>& args, std::string* out = nullptr,
 
 std::string boardProgram();
 std::string replayProgram();
-std::string standInReplay();  // answers as zuvelo-replay does, as STAND_IN says
+
+// A folder of stand-ins for zuvelo-replay (standInReplay.sh): each is a link named
+// replay-MODE, for the board gives its replay no environment to say the mode in. Beside them:
+// real-replay, a link to the real one, and the marks the stand-ins leave (started-PID).
+class standInFolder {
+  public:
+    standInFolder();
+    ~standInFolder();
+    // The program to give the board: the stand-in behaving as mode says.
+    std::string replay(const std::string& mode) const;
+    const std::string& path() const { return folder; }
+    // The stand-ins that marked their start, by process id.
+    std::vector<pid_t> started() const;
+
+  private:
+    std::string folder;
+};
+
+// A stand-in in a folder shared by the whole test program, for modes that leave no mark.
+std::string standInReplay(const std::string& mode);
+
+// True when the process is gone or a zombie (dead, waiting to be reaped by whoever took it).
+bool processEnded(pid_t pid);
 
 // A game issued by the board: its id and seed.
 struct issued {
