@@ -170,7 +170,7 @@ void boardApi::takeRecording(const Request& req, Response& res) {
         fail(res, 429,
              "too many recordings from this address wait for their check; try again "
              "when one is done");
-        res.set_header("Retry-After", std::to_string(settings.queueRetrySeconds));
+        res.header("Retry-After", std::to_string(settings.queueRetrySeconds));
         return;
     }
     if (queued == queueResult::sentAlready) {

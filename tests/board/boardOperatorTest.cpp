@@ -58,8 +58,8 @@ class boardOperator : public testing::TestWithParam<storeKind> {
 
 TEST_P(boardOperator, HealthAndMetricsSayHowTheBoardStands) {
     // Every replay finds a mismatch: a refusal by the replay, beside one on arrival.
-    boardProcess board({"--database", database.url(), "--replay-program", standInReplay()},
-                       {{"STAND_IN", "mismatch"}});
+    boardProcess board(
+        {"--database", database.url(), "--replay-program", standInReplay("mismatch")});
     ASSERT_NE(board.port(), 0) << board.log();
     auto client = board.client();
     const reply health = getJson(client, "/api/health");
