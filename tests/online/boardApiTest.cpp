@@ -37,6 +37,13 @@ http::response ok(long status, std::string body) {
     return {status, std::move(body), ""};
 }
 
+issuedGame gameNumbered(const std::string& id) {
+    issuedGame game;
+    game.id = id;
+    game.seed = 1;
+    return game;
+}
+
 struct issueCase {
     const char* name;
     http::response answer;
@@ -90,7 +97,7 @@ TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
     scriptedBoard board(ok(202, R"({"game":7,"state":"checking"})"));
     boardApi api(board, "http://b");
     const std::string bytes("ZREC\0\x01\xFF", 7);
-    const sendResult result = api.sendRecording({"a/b?", 1}, "Zoë & co", bytes);
+    const sendResult result = api.sendRecording(gameNumbered("a/b?"), "Zoë & co", bytes);
     EXPECT_TRUE(result.taken);
     ASSERT_EQ(board.asked.size(), 1u);
     EXPECT_EQ(board.asked[0].url, "http://b/api/games/a%2Fb%3F/recording?name=Zo%C3%AB%20%26%20co");
@@ -101,18 +108,30 @@ TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
 TEST(sendRecordingTest, tellsARefusalFromAFailedDelivery) {
     scriptedBoard board(ok(409, R"({"error":"a recording was already sent for this game"})"));
     boardApi api(board, "http://b");
-    sendResult result = api.sendRecording({"1", 1}, "ada", "x");
+    sendResult result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.refusal, "a recording was already sent for this game");
+    EXPECT_TRUE(result.sentBefore);
     EXPECT_EQ(result.error, "");
 
+    // Turned away for now, not refused: worth sending again.
+    board.answer = ok(429, R"({"error":"too many recordings"})");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.error, "too many recordings");
+
+    board.answer = ok(422, R"({"error":"the recording names no game version"})");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    EXPECT_EQ(result.refusal, "the recording names no game version");
+    EXPECT_FALSE(result.sentBefore);
+
     board.answer = ok(500, "");
-    result = api.sendRecording({"1", 1}, "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_EQ(result.refusal, "");
     EXPECT_EQ(result.error, "the board answered with status 500");
 
     board.answer = {0, "", "Timeout was reached"};
-    result = api.sendRecording({"1", 1}, "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.error, "Timeout was reached");
 }
@@ -134,7 +153,7 @@ TEST_P(verdictTest, readsTheStateAndOnlyWhatGoesWithIt) {
     scriptedBoard board(c.answer);
     boardApi api(board, "http://b");
     std::string error;
-    const std::optional<boardVerdict> v = api.verdict({"12", 1}, error);
+    const std::optional<boardVerdict> v = api.verdict(gameNumbered("12"), error);
     ASSERT_EQ(board.asked.size(), 1u);
     EXPECT_EQ(board.asked[0].method, "GET");
     EXPECT_EQ(board.asked[0].url, "http://b/api/games/12");
