@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,31 @@ INSTANTIATE_TEST_SUITE_P(
         issueCase{"emptyId", ok(200, R"({"game":"","seed":5})"), "no game and seed", 0},
         issueCase{"array", ok(200, "[1,2]"), "no game and seed", 0}),
     [](const ::testing::TestParamInfo<issueCase>& info) { return info.param.name; });
+
+// The game's window ends at the board's expiry, read only in the form the board writes.
+TEST(gameExpiryTest, readsTheExpiryInTheBoardsFormOnly) {
+    const struct {
+        const char* expires;
+        std::optional<std::time_t> at;
+    } cases[] = {
+        {R"("2026-12-16T18:00:00Z")", 1797444000},
+        {R"("2026-12-16T18:00:00+01:00")", std::nullopt},
+        {R"("tomorrow")", std::nullopt},
+        {"1797444000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        scriptedBoard board(
+            ok(200, std::string(R"({"game":1,"seed":2,"expires":)") + c.expires + "}"));
+        boardApi api(board, "http://b");
+        std::string error;
+        const std::optional<issuedGame> game = api.issueGame(error);
+        ASSERT_TRUE(game) << error;
+        ASSERT_EQ(game->expires.has_value(), c.at.has_value()) << c.expires;
+        if (c.at) {
+            EXPECT_EQ(std::chrono::system_clock::to_time_t(*game->expires), *c.at) << c.expires;
+        }
+    }
+}
 
 TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
     scriptedBoard board(ok(202, R"({"game":7,"state":"checking"})"));
