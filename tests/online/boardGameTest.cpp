@@ -157,7 +157,7 @@ TEST_F(boardGameTest, keepsTheRecordingThroughFailuresUntilTheBoardAccepts) {
 struct failingCase {
     const char* name;
     sendAnswer answer;
-    std::chrono::seconds lifetime;  // of the game, as the board says
+    std::chrono::seconds lifetime;  // of the game, as the board says, to the second
     bool quit;                      // the player quits while the board fails
 };
 
@@ -197,7 +197,7 @@ TEST_P(failingBoardTest, saysWhereTheRecordingIsKeptWhenNoSendGetsThrough) {
 
 INSTANTIATE_TEST_SUITE_P(cases, failingBoardTest,
                          ::testing::Values(failingCase{"unavailableUntilTheGameExpires",
-                                                       sendAnswer::unavailable, 1s, false},
+                                                       sendAnswer::unavailable, 2s, false},
                                            failingCase{"droppedUntilThePlayerQuits",
                                                        sendAnswer::dropped, 15min, true},
                                            failingCase{"unavailableUntilThePlayerQuits",
