@@ -114,7 +114,9 @@ class curlClient : public client {
             body ? lib.slistAppend(nullptr, ("Content-Type: " + *contentType).c_str()) : nullptr;
         optionSetter options(lib, curl);
         setOptions(options, url, sink, headers, body);
-        if (!options.failure().empty()) {
+        if (body && !headers) {
+            answer.error = "libcurl could not make the request's headers";
+        } else if (!options.failure().empty()) {
             answer.error = options.failure();
         } else if (const CURLcode done = lib.easyPerform(curl); done != CURLE_OK) {
             answer.error = sink.tooLarge ? "the answer was too large" : lib.easyStrerror(done);
