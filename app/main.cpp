@@ -39,8 +39,10 @@ int main(int argc, char** argv) {
     if (const int status = answerCommandLine(argc, argv, line); status >= 0) {
         return status;
     }
+    const startInputs inputs = readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR);
     if (!line.boardUrl.empty()) {
-        board = boardGame::start(http::makeClient(), line.boardUrl, line.playerName);
+        board = boardGame::start(http::makeClient(), line.boardUrl, line.playerName,
+                                 playersDataFolder(inputs));
         if (board) {
             line.recordFile = board->recordingPath();
             std::atexit(finishBoardGame);
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         return status;
     }
     showColourMarks(line.colourMarks);
-    settleStartFolders(chooseStartFolders(readStartInputs(ZUVELO_SOURCE_DIR, ZUVELO_BUILD_DIR)));
+    settleStartFolders(chooseStartFolders(inputs));
     if (!board) {
         return runGame();
     }

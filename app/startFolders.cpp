@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* installedData = "../share/zuvelo";
-constexpr const char* tableInDataHome = "zuvelo/HiScore.dat";
+constexpr const char* gameInDataHome = "zuvelo";
+constexpr const char* tableFile = "HiScore.dat";
 constexpr const char* dataHomeUnderHome = ".local/share";
 
 std::string joined(const std::string& folder, const std::string& rest) {
@@ -30,13 +31,8 @@ bool usable(const std::optional<std::string>& path) {
 }
 
 std::string tableInPlayersData(const startInputs& in) {
-    if (usable(in.xdgDataHome)) {
-        return joined(*in.xdgDataHome, tableInDataHome);
-    }
-    if (usable(in.home)) {
-        return joined(joined(*in.home, dataHomeUnderHome), tableInDataHome);
-    }
-    return "";
+    const std::string folder = playersDataFolder(in);
+    return folder.empty() ? "" : joined(folder, tableFile);
 }
 
 bool isInside(const std::string& path, const std::string& folder) {
@@ -67,6 +63,16 @@ std::string canonical(const std::string& path) {
 }
 
 }  // namespace
+
+std::string playersDataFolder(const startInputs& in) {
+    if (usable(in.xdgDataHome)) {
+        return joined(*in.xdgDataHome, gameInDataHome);
+    }
+    if (usable(in.home)) {
+        return joined(joined(*in.home, dataHomeUnderHome), gameInDataHome);
+    }
+    return "";
+}
 
 std::string settingsBeside(const std::string& tablePath) {
     if (tablePath.empty()) {

@@ -30,6 +30,10 @@ struct startFolders {
 // build folder; the table then in the player's data folder.
 startFolders chooseStartFolders(const startInputs& in);
 
+// The player's data folder of the game: $XDG_DATA_HOME/zuvelo, or ~/.local/share/zuvelo when
+// XDG_DATA_HOME is not absolute; empty when neither says where.
+std::string playersDataFolder(const startInputs& in);
+
 // The inputs of this process: its working folder, /proc/self/exe, HOME and XDG_DATA_HOME.
 startInputs readStartInputs(const std::string& sourceFolder, const std::string& buildFolder);
 // The same but the player's home, for a program that keeps no table (zuvelo-replay): the home

@@ -16,6 +16,14 @@ constexpr std::size_t largestRecordingBytes = 256 * 1024;
 constexpr int frameMs = 16;  // a frame cannot be played faster than this
 constexpr int mostFrames = 10 * 60 * 1000 / frameMs;
 constexpr int boardFormatVersion = 2;
+// The fewest frames a finished round takes: the title's, until a shot fired in its first frame
+// lands on the start button in its 31st (aim/bullet.h's landAge is 30), and the game scene's
+// (scenes/gameHud.h's gameStartTimer down to 0: the lead-in, the count-down and 50 s of play).
+constexpr int titleLeastFrames = 31;
+constexpr int gameSceneFrames = 3241;
+constexpr int shortestRoundFrames = titleLeastFrames + gameSceneFrames;
+// The kits the game has; a recording names the one that made it.
+constexpr const char* gameKits[] = {"sdl", "headless", "web"};
 
 // What a recording's header and end say of it.
 struct recordingSummary {
@@ -31,6 +39,10 @@ struct recordingSummary {
 // Reads the summary through the journal's own reader; false with error set when the file is
 // not a whole, well-formed recording.
 bool summarize(std::string_view recording, recordingSummary& summary, std::string& error);
+
+// The game versions whose recordings the board takes besides its own (--accept-version). Set
+// once at start-up, before any request is served.
+void acceptGameVersions(const std::vector<std::string>& others);
 
 // Empty when the recording may be replayed for this game, arriving now; else why not. The
 // game must be waiting for its recording.

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "app/optionTable.h"
+#include "platform/journal/journalFormat.h"
 
 namespace board {
 namespace {
@@ -91,6 +92,13 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              o.page = v;
              return true;
+         }},
+        {"--accept-version", "V",
+         "take recordings of game version V too (repeatable; the board's own always)",
+         [](boardOptions& o, const std::string& v) {
+             o.acceptVersions.push_back(v);
+             return v.size() <= journal::longestHeaderText &&
+                    std::all_of(v.begin(), v.end(), [](char c) { return c > 0x20 && c < 0x7F; });
          }},
     };
     return table;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/admission.h"
 #include "board/boardOptions.h"
 #include "board/checkWorkers.h"
 #include "board/checker.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         std::printf("zuvelo-board %s\n", ZUVELO_VERSION);
         return 0;
     }
+    acceptGameVersions(options.acceptVersions);
     const checkLimits limits{.program = options.replayProgram.empty()
                                             ? programBeside("zuvelo-replay")
                                             : options.replayProgram,

@@ -4,12 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <limits>
 
 namespace {
 
 constexpr std::size_t longestShownText = 200;
 constexpr long statusAccepted = 202;
+constexpr long statusConflict = 409;
+// A request the board did not get to, or turned away for now: worth sending again.
+constexpr long statusTimeout = 408;
+constexpr long statusTooMany = 429;
 
 using json = nlohmann::json;
 
@@ -53,6 +58,20 @@ std::optional<long long> wholeNumber(const json& object, const char* key) {
         return std::nullopt;
     }
     return object[key].get<long long>();
+}
+
+// "2026-12-16T18:00:00Z", as the board writes its times; nothing for any other form.
+std::optional<std::chrono::system_clock::time_point> isoInstant(const json& value) {
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    const std::string text = value.get<std::string>();
+    const char* end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    if (!end || *end != '\0') {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::from_time_t(timegm(&parts));
 }
 
 }  // namespace
@@ -99,7 +118,8 @@ std::optional<issuedGame> boardApi::issueGame(std::string& error) {
         error = "the board's answer holds no game and seed";
         return std::nullopt;
     }
-    return issuedGame{*id, static_cast<unsigned>(*seed)};
+    return issuedGame{*id, static_cast<unsigned>(*seed),
+                      isoInstant(body->value("expires", json()))};
 }
 
 sendResult boardApi::sendRecording(const issuedGame& game, const std::string& name,
@@ -108,10 +128,12 @@ sendResult boardApi::sendRecording(const issuedGame& game, const std::string& na
         client.post(gameUrl(game) + "/recording?name=" + http::percentEncode(name), recording,
                     "application/octet-stream");
     sendResult result;
+    const bool again = answer.status == statusTimeout || answer.status == statusTooMany;
     if (answer.error.empty() && answer.status == statusAccepted) {
         result.taken = true;
-    } else if (answer.error.empty() && answer.status >= 400 && answer.status < 500) {
+    } else if (answer.error.empty() && answer.status >= 400 && answer.status < 500 && !again) {
         result.refusal = failure(answer);
+        result.sentBefore = answer.status == statusConflict;
     } else {
         result.error = failure(answer);
     }

@@ -3,6 +3,7 @@
 // anyone shows it.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 struct issuedGame {
     std::string id;
     unsigned seed = 0;
+    // When the board stops taking the game's recording, if it said so in a form the game reads.
+    std::optional<std::chrono::system_clock::time_point> expires;
 };
 
 struct boardVerdict {
@@ -23,10 +26,11 @@ struct boardVerdict {
 };
 
 // What a send came to: taken for checking, refused by the board at once (reason), or not
-// delivered (no answer, or the board failed; error).
+// delivered (no answer, the board failed or was too busy; error), which may be tried again.
 struct sendResult {
     bool taken = false;
     std::string refusal;
+    bool sentBefore = false;  // the refusal says a recording came first (409)
     std::string error;
 };
 

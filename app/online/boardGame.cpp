@@ -1,24 +1,19 @@
 // The board's game of a run, from its seed to its verdict. Sending and polling run on a thread of
-// their own so the window never stalls on the network; the program's end waits for them.
+// their own so the window never stalls on the network; the program's end waits for them, within
+// a bound it states.
 #include "app/online/boardGame.h"
 
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/online/boardAddress.h"
+#include "app/online/unsentRecording.h"
 #include "platform/journal/journal.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto verdictWait = 60s;  // how long a check may take before the game stops asking
-constexpr auto pollEvery = 500ms;
 
 void sayOnStderr(const std::string& line) {
     std::fprintf(stderr, "zuvelo: %s\n", line.c_str());
@@ -29,53 +24,63 @@ void sayOnStdout(const std::string& line) {
     std::fflush(stdout);
 }
 
-// A folder of its own in the temporary folder, made with mode 0700 under a name no one can
-// foresee, so no other user can read, swap or plant the recording.
-std::string makePrivateFolder(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp")) + "/zuvelo-board-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        error = "cannot make a folder for the recording in " + pattern;
-        return "";
-    }
-    return pattern;
+template <class duration>
+std::string seconds(duration length) {
+    return std::to_string(std::chrono::ceil<std::chrono::seconds>(length).count()) + " s";
+}
+
+// The end of the game's window on this machine's steady clock: the board's expiry when it named
+// one, its lifetime from now otherwise.
+std::chrono::steady_clock::time_point windowEndOf(const issuedGame& game,
+                                                  std::chrono::milliseconds lifetime) {
+    const auto left = game.expires ? *game.expires - std::chrono::system_clock::now()
+                                   : std::chrono::system_clock::duration(lifetime);
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::max(left, std::chrono::system_clock::duration::zero()));
 }
 
 }  // namespace
 
 std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client,
-                                            const std::string& url, const std::string& name) {
+                                            const std::string& url, const std::string& name,
+                                            const std::string& dataFolder,
+                                            const boardTimings& timings) {
+    if (const std::string warning = plainHttpWarning(url); !warning.empty()) {
+        sayOnStderr(warning);
+    }
     const std::string noBoard = "the board at " + url + " cannot be reached (";
-    const std::string localOnly = "); this run keeps its scores in the local table only";
+    const std::string localOnly = "; this run keeps its scores in the local table only";
     if (!client) {
-        sayOnStderr(noBoard + "no HTTP client" + localOnly);
+        sayOnStderr(noBoard + "no HTTP client)" + localOnly);
         return nullptr;
     }
     boardApi api(*client, url);
     std::string error;
     const std::optional<issuedGame> game = api.issueGame(error);
     if (!game) {
-        sayOnStderr(noBoard + error + localOnly);
+        sayOnStderr(noBoard + error + ")" + localOnly);
         return nullptr;
     }
-    const std::string folder = makePrivateFolder(error);
-    if (folder.empty()) {
-        sayOnStderr(error + "; this run keeps its scores in the local table only");
+    std::string recording = newUnsentRecording(dataFolder, game->id, error);
+    if (recording.empty()) {
+        sayOnStderr(error + localOnly);
         return nullptr;
     }
-    return std::unique_ptr<boardGame>(new boardGame(std::move(client), url, name, *game, folder));
+    return std::unique_ptr<boardGame>(
+        new boardGame(std::move(client), url, name, *game, std::move(recording), timings));
 }
 
 boardGame::boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-                     issuedGame game, std::string folder)
+                     issuedGame game, std::string recording, const boardTimings& timings)
     : client(std::move(client)),
       api(*this->client, url),
       url(url),
       name(std::move(name)),
       game(std::move(game)),
-      folder(std::move(folder)),
-      recording(this->folder + "/game.zrec") {}
+      recording(std::move(recording)),
+      timings(timings),
+      windowEnd(windowEndOf(this->game, timings.gameWindow)) {}
 
 boardGame::~boardGame() {
     finish();
@@ -89,36 +94,62 @@ void boardGame::gameOver() {
     journal::stop();  // the recording ends with this game, whole
     std::ifstream in(recording, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    removeFolder();
     if (bytes.empty()) {
-        sayOnStderr("the recording of the game could not be read; nothing was sent to the board");
+        sayOnStderr("the recording of the game could not be read from " + recording +
+                    "; nothing was sent to the board");
         return;
     }
     sender = std::thread(&boardGame::sendAndReport, this, std::move(bytes));
 }
 
 void boardGame::sendAndReport(std::string bytes) {
-    const sendResult sending = api.sendRecording(game, name, bytes);
+    const auto began = clock::now();
+    int tries = 0;
+    const sendResult sending = deliver(bytes, tries);
+    std::string verdict;
     if (sending.taken) {
-        const std::string verdict = waitForVerdict();
-        if (!verdict.empty()) {
-            sayOnStdout(verdict);
-        }
+        verdict = waitForVerdict();
     } else if (!sending.refusal.empty()) {
-        sayOnStdout("board: refused: " + sending.refusal);
+        verdict = "board: refused: " + sending.refusal;
     } else {
         sayOnStderr("the recording could not be sent to the board at " + url + " (" +
-                    sending.error + "); the score is in the local table only");
+                    sending.error + "; " + std::to_string(tries) + " tries in " +
+                    seconds(clock::now() - began) + "); the score is in the local table, the " +
+                    "recording is kept in " + recording);
+    }
+    if (!verdict.empty()) {
+        sayOnStdout(verdict);
+        removeRecording();
     }
     reported = true;
+}
+
+// Sends until the board takes or refuses the recording; a send that fails is tried again after
+// a pause that doubles each time, while the game's window is open and the player has not quit
+// too long ago.
+sendResult boardGame::deliver(const std::string& bytes, int& tries) {
+    boardTimings::ms pauseFor = timings.firstRetry;
+    for (tries = 1;; ++tries) {
+        sendResult sending = api.sendRecording(game, name, bytes);
+        // A send whose answer was lost may have reached the board: the game's state tells.
+        if (sending.sentBefore && tries > 1) {
+            sending = sendResult{};
+            sending.taken = true;
+        }
+        if (sending.taken || !sending.refusal.empty() || clock::now() + pauseFor >= windowEnd ||
+            !pause(pauseFor)) {
+            return sending;
+        }
+        pauseFor = std::min(pauseFor * 2, timings.longestRetry);
+    }
 }
 
 // The line to print once the board has decided; empty when it had not within the wait, after
 // a line on stderr.
 std::string boardGame::waitForVerdict() {
-    const auto giveUp = std::chrono::steady_clock::now() + verdictWait;
+    const auto began = clock::now();
     std::string error;
-    while (std::chrono::steady_clock::now() < giveUp) {
+    do {
         const std::optional<boardVerdict> v = api.verdict(game, error);
         if (v && v->is == boardVerdict::state::accepted) {
             return "board: accepted, score " + std::to_string(v->score) + ", rank " +
@@ -127,39 +158,62 @@ std::string boardGame::waitForVerdict() {
         if (v && v->is == boardVerdict::state::refused) {
             return "board: refused: " + v->reason;
         }
-        std::this_thread::sleep_for(pollEvery);
-    }
+    } while (clock::now() - began < timings.verdictWait && pause(timings.pollEvery));
     sayOnStderr("the board had not checked the game " + game.id + " after " +
-                std::to_string(verdictWait.count()) + " s" +
+                seconds(clock::now() - began) +
                 (error.empty() ? std::string() : " (" + error + ")") + "; ask it later at " + url +
-                "/api/games/" + http::percentEncode(game.id));
+                "/api/games/" + http::percentEncode(game.id) + "; the recording is kept in " +
+                recording);
     return "";
+}
+
+// Waits for the length given; false, at once, when the player quit and the last request's time
+// has come.
+bool boardGame::pause(std::chrono::milliseconds length) {
+    const auto until = clock::now() + length;
+    std::unique_lock<std::mutex> held(quitLock);
+    for (;;) {
+        const auto now = clock::now();
+        if (lastRequestBy && now >= *lastRequestBy) {
+            return false;
+        }
+        if (now >= until) {
+            return true;
+        }
+        quitting.wait_until(held, lastRequestBy ? std::min(until, *lastRequestBy) : until);
+    }
+}
+
+std::chrono::seconds boardGame::longestFinish() const {
+    return std::chrono::ceil<std::chrono::seconds>(timings.quitWait) + http::longestExchange;
 }
 
 void boardGame::finish() {
     if (!sent) {
-        if (!folder.empty()) {
+        if (!recording.empty()) {
             sayOnStderr("no game was played to its end: nothing was sent to the board");
         }
-        removeFolder();
+        removeRecording();
         sent = true;
         return;
     }
-    if (sender.joinable()) {
-        // The verdict usually comes while the score is counted; a player who quits sooner is
-        // told why the program lingers.
-        if (!reported) {
-            sayOnStderr("waiting for the board's verdict (a minute at most)");
-        }
-        sender.join();
-    }
-}
-
-void boardGame::removeFolder() {
-    if (folder.empty()) {
+    if (!sender.joinable()) {
         return;
     }
+    // The verdict usually comes while the score is counted; a player who quits sooner is told
+    // why the program lingers, and for how long at most.
+    if (!reported) {
+        {
+            const std::lock_guard<std::mutex> held(quitLock);
+            lastRequestBy = clock::now() + timings.quitWait;
+        }
+        quitting.notify_all();
+        sayOnStderr("waiting for the board's verdict (" + seconds(longestFinish()) + " at most)");
+    }
+    sender.join();
+}
+
+void boardGame::removeRecording() {
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    folder.clear();
+    std::filesystem::remove(recording, ignored);
 }

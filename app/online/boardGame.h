@@ -1,23 +1,42 @@
 // The one game of a run that goes to the world board: its seed asked for before the window
-// opens, its recording taken and sent when that game ends, and the board's verdict printed on
-// standard output when it comes, while the player goes on.
+// opens, its recording kept in the player's data folder and sent when that game ends (again,
+// after a pause, when a send fails), and the board's verdict printed on standard output when it
+// comes, while the player goes on. The recording is deleted only once the verdict came.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/online/boardApi.h"
 #include "platform/http/http.h"
 
+// How long the game waits, and for what; tests shorten them.
+struct boardTimings {
+    using ms = std::chrono::milliseconds;
+    ms firstRetry{1000};     // the pause after the first failed send, doubled after each
+    ms longestRetry{30000};  // the longest pause between sends
+    ms verdictWait{60000};   // how long a check may take before the game stops asking
+    ms pollEvery{500};       // between questions about the verdict
+    ms quitWait{45000};      // once the player quits, no request starts later than this
+    ms gameWindow{900000};   // the game's lifetime when the board names no expiry
+};
+
 class boardGame {
   public:
-    // Asks the board for a game and makes the private folder its recording goes to. Nothing,
-    // after one line on stderr, when the board gives no game: the run goes on with the local
-    // table only.
+    // Warns of a plain http:// board on another machine, asks the board for a game and picks the
+    // file its recording goes to in dataFolder/unsent/. Nothing, after one line on stderr, when
+    // the board gives no game or there is nowhere to keep the recording: the run goes on with
+    // the local table only.
     static std::unique_ptr<boardGame> start(std::unique_ptr<http::client> client,
-                                            const std::string& url, const std::string& name);
+                                            const std::string& url, const std::string& name,
+                                            const std::string& dataFolder,
+                                            const boardTimings& timings = {});
     ~boardGame();
     boardGame(const boardGame&) = delete;
     boardGame& operator=(const boardGame&) = delete;
@@ -29,25 +48,35 @@ class boardGame {
     // The first game of the run has ended: the recording is closed and read, and sent from a
     // thread of its own; later games are the player's alone.
     void gameOver();
-    // Waits, within bounds, for the verdict to be printed; says so on stderr when that takes
-    // a while. Called at the program's end, however it ends.
+    // Waits, within bounds (said on stderr), for the verdict to be printed. Called at the
+    // program's end, however it ends.
     void finish();
+    // The longest finish() waits: the last request may start quitWait after it is called.
+    std::chrono::seconds longestFinish() const;
 
   private:
+    using clock = std::chrono::steady_clock;
+
     boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-              issuedGame game, std::string folder);
+              issuedGame game, std::string recording, const boardTimings& timings);
     void sendAndReport(std::string bytes);
+    sendResult deliver(const std::string& bytes, int& tries);
     std::string waitForVerdict();
-    void removeFolder();
+    bool pause(std::chrono::milliseconds length);
+    void removeRecording();
 
     std::unique_ptr<http::client> client;
     boardApi api;
     std::string url;
     std::string name;
     issuedGame game;
-    std::string folder;
     std::string recording;
+    boardTimings timings;
+    clock::time_point windowEnd;  // when the board takes the recording no longer
     bool sent = false;
     std::atomic<bool> reported{false};
+    std::mutex quitLock;
+    std::condition_variable quitting;
+    std::optional<clock::time_point> lastRequestBy;  // set when the player quits
     std::thread sender;
 };

@@ -1,29 +1,17 @@
 // The HTTP client over libcurl: one easy handle per request, bounded in time and in the size of
-// what it takes in, limited to http and https so a board address cannot read local files.
+// what it takes in, limited to http and https so a board address cannot read local files. Every
+// option is checked: a library that refuses one (the protocol limit needs 7.85) sends nothing.
 // libcurl and the thirty libraries it brings are loaded only when a board is first asked for:
 // linked in, they cost every start of the game about a third of its library loading.
-#include <curl/curl.h>
 #include <dlfcn.h>
 
-#include "platform/http/http.h"
+#include "platform/http/curlLibrary.h"
 
 namespace http {
 namespace {
 
-// The libcurl ABI of every release since 7.16; its functions looked up once.
+// The soname of libcurl 7.x and 8.x; the functions looked up exist in every one of them.
 constexpr const char* curlLibrary = "libcurl.so.4";
-
-struct curlFunctions {
-    CURLcode (*globalInit)(long) = nullptr;
-    CURL* (*easyInit)() = nullptr;
-    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
-    CURLcode (*easyPerform)(CURL*) = nullptr;
-    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
-    const char* (*easyStrerror)(CURLcode) = nullptr;
-    void (*easyCleanup)(CURL*) = nullptr;
-    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
-    void (*slistFreeAll)(curl_slist*) = nullptr;
-};
 
 template <class F>
 bool lookUp(void* library, const char* name, F& into) {
@@ -31,7 +19,120 @@ bool lookUp(void* library, const char* name, F& into) {
     return into != nullptr;
 }
 
-// The library's functions, or nullptr when it cannot be loaded or started.
+constexpr long connectSeconds = 5;
+static_assert(connectSeconds < longestExchange.count());
+
+struct bodySink {
+    std::string body;
+    bool tooLarge = false;
+};
+
+std::size_t takeBody(char* data, std::size_t size, std::size_t count, void* sink) {
+    auto& into = *static_cast<bodySink*>(sink);
+    const std::size_t bytes = size * count;
+    if (into.body.size() + bytes > largestBody) {
+        into.tooLarge = true;
+        return 0;  // ends the transfer with an error
+    }
+    into.body.append(data, bytes);
+    return bytes;
+}
+
+// Sets a request's options one by one until the library refuses one, and remembers which.
+class optionSetter {
+  public:
+    optionSetter(const curlFunctions& lib, CURL* curl) : lib(lib), curl(curl) {}
+
+    template <class T>
+    void set(CURLoption option, const char* name, T value) {
+        if (!refused.empty()) {
+            return;
+        }
+        if (const CURLcode code = lib.easySetopt(curl, option, value); code != CURLE_OK) {
+            refused = std::string("libcurl refused the option ") + name + " (" +
+                      lib.easyStrerror(code) + ")";
+            if (option == CURLOPT_PROTOCOLS_STR) {
+                refused += "; the game needs libcurl 7.85 or later";
+            }
+        }
+    }
+    // Empty when every option was taken; else one line naming the one refused.
+    const std::string& failure() const { return refused; }
+
+  private:
+    const curlFunctions& lib;
+    CURL* curl;
+    std::string refused;
+};
+
+#define ZUVELO_SET(setter, option, value) setter.set(option, #option, value)
+
+class curlClient : public client {
+  public:
+    explicit curlClient(const curlFunctions& curl) : lib(curl) {}
+
+    response get(const std::string& url) override { return perform(url, nullptr, nullptr); }
+
+    response post(const std::string& url, std::string_view body,
+                  const std::string& contentType) override {
+        return perform(url, &body, &contentType);
+    }
+
+  private:
+    const curlFunctions& lib;
+
+    // The options of every request, then those of a POST.
+    void setOptions(optionSetter& options, const std::string& url, bodySink& sink,
+                    curl_slist* headers, const std::string_view* body) const {
+        ZUVELO_SET(options, CURLOPT_URL, url.c_str());
+        ZUVELO_SET(options, CURLOPT_PROTOCOLS_STR, "http,https");
+        ZUVELO_SET(options, CURLOPT_FOLLOWLOCATION, 0L);
+        ZUVELO_SET(options, CURLOPT_NOSIGNAL, 1L);
+        ZUVELO_SET(options, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+        ZUVELO_SET(options, CURLOPT_TIMEOUT, static_cast<long>(longestExchange.count()));
+        ZUVELO_SET(options, CURLOPT_WRITEFUNCTION, takeBody);
+        ZUVELO_SET(options, CURLOPT_WRITEDATA, &sink);
+        ZUVELO_SET(options, CURLOPT_USERAGENT, "zuvelo/" ZUVELO_VERSION);
+        if (body) {
+            ZUVELO_SET(options, CURLOPT_HTTPHEADER, headers);
+            ZUVELO_SET(options, CURLOPT_POST, 1L);
+            ZUVELO_SET(options, CURLOPT_POSTFIELDS, body->data());
+            ZUVELO_SET(options, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        }
+    }
+
+    response perform(const std::string& url, const std::string_view* body,
+                     const std::string* contentType) const {
+        response answer;
+        CURL* curl = lib.easyInit();
+        if (!curl) {
+            answer.error = "the HTTP library could not start";
+            return answer;
+        }
+        bodySink sink;
+        curl_slist* headers =
+            body ? lib.slistAppend(nullptr, ("Content-Type: " + *contentType).c_str()) : nullptr;
+        optionSetter options(lib, curl);
+        setOptions(options, url, sink, headers, body);
+        if (body && !headers) {
+            answer.error = "libcurl could not make the request's headers";
+        } else if (!options.failure().empty()) {
+            answer.error = options.failure();
+        } else if (const CURLcode done = lib.easyPerform(curl); done != CURLE_OK) {
+            answer.error = sink.tooLarge ? "the answer was too large" : lib.easyStrerror(done);
+        } else if (lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK) {
+            answer.error = "libcurl gave no status of the answer";
+        } else {
+            answer.body = std::move(sink.body);
+        }
+        lib.slistFreeAll(headers);
+        lib.easyCleanup(curl);
+        return answer;
+    }
+};
+
+}  // namespace
+
 const curlFunctions* loadCurl() {
     static const curlFunctions* loaded = []() -> const curlFunctions* {
         void* library = dlopen(curlLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -51,86 +152,16 @@ const curlFunctions* loadCurl() {
     return loaded;
 }
 
-constexpr long connectSeconds = 5;
-constexpr long exchangeSeconds = 30;
-
-struct bodySink {
-    std::string body;
-    bool tooLarge = false;
-};
-
-std::size_t takeBody(char* data, std::size_t size, std::size_t count, void* sink) {
-    auto& into = *static_cast<bodySink*>(sink);
-    const std::size_t bytes = size * count;
-    if (into.body.size() + bytes > largestBody) {
-        into.tooLarge = true;
-        return 0;  // ends the transfer with an error
-    }
-    into.body.append(data, bytes);
-    return bytes;
+std::unique_ptr<client> makeCurlClient(const curlFunctions& curl) {
+    return std::make_unique<curlClient>(curl);
 }
-
-class curlClient : public client {
-  public:
-    explicit curlClient(const curlFunctions& curl) : lib(curl) {}
-
-    response get(const std::string& url) override { return perform(url, nullptr, nullptr); }
-
-    response post(const std::string& url, std::string_view body,
-                  const std::string& contentType) override {
-        return perform(url, &body, &contentType);
-    }
-
-  private:
-    const curlFunctions& lib;
-
-    response perform(const std::string& url, const std::string_view* body,
-                     const std::string* contentType) const {
-        response answer;
-        CURL* curl = lib.easyInit();
-        if (!curl) {
-            answer.error = "the HTTP library could not start";
-            return answer;
-        }
-        bodySink sink;
-        curl_slist* headers = nullptr;
-        lib.easySetopt(curl, CURLOPT_URL, url.c_str());
-        lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-        lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
-        lib.easySetopt(curl, CURLOPT_TIMEOUT, exchangeSeconds);
-        lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, takeBody);
-        lib.easySetopt(curl, CURLOPT_WRITEDATA, &sink);
-        lib.easySetopt(curl, CURLOPT_USERAGENT, "zuvelo/" ZUVELO_VERSION);
-        if (body) {
-            headers = lib.slistAppend(headers, ("Content-Type: " + *contentType).c_str());
-            lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
-            lib.easySetopt(curl, CURLOPT_POST, 1L);
-            lib.easySetopt(curl, CURLOPT_POSTFIELDS, body->data());
-            lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                           static_cast<curl_off_t>(body->size()));
-        }
-        const CURLcode done = lib.easyPerform(curl);
-        if (done == CURLE_OK) {
-            lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-            answer.body = std::move(sink.body);
-        } else {
-            answer.error = sink.tooLarge ? "the answer was too large" : lib.easyStrerror(done);
-        }
-        lib.slistFreeAll(headers);
-        lib.easyCleanup(curl);
-        return answer;
-    }
-};
-
-}  // namespace
 
 std::unique_ptr<client> makeClient() {
     const curlFunctions* curl = loadCurl();
     if (!curl) {
         return nullptr;
     }
-    return std::make_unique<curlClient>(*curl);
+    return makeCurlClient(*curl);
 }
 
 }  // namespace http

@@ -3,6 +3,7 @@
 // underneath, so tests can answer in its place.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct response {
 
 // The longest answer body taken: the board answers in a few hundred bytes.
 constexpr std::size_t largestBody = 64 * 1024;
+// The longest a request takes, its connection included, before it ends with an error.
+constexpr std::chrono::seconds longestExchange{15};
 
 class client {
   public:

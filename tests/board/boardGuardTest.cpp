@@ -163,6 +163,7 @@ TEST(boardCommandLine, HelpVersionAndMistakesBehaveAsTheGamesDo) {
         {{"--workers", "0"}, "--workers needs a value"},
         {{"--workers"}, "--workers needs a value"},
         {{"--trust-proxy=yes"}, "takes no value"},
+        {{"--accept-version", "1.0 beta"}, "--accept-version needs a value"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"remove"}, "unknown command 'remove'"},
     };

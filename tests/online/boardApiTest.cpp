@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ class scriptedBoard : public http::client {
 
 http::response ok(long status, std::string body) {
     return {status, std::move(body), ""};
+}
+
+issuedGame gameNumbered(const std::string& id) {
+    issuedGame game;
+    game.id = id;
+    game.seed = 1;
+    return game;
 }
 
 struct issueCase {
@@ -86,11 +94,36 @@ INSTANTIATE_TEST_SUITE_P(
         issueCase{"array", ok(200, "[1,2]"), "no game and seed", 0}),
     [](const ::testing::TestParamInfo<issueCase>& info) { return info.param.name; });
 
+// The game's window ends at the board's expiry, read only in the form the board writes.
+TEST(gameExpiryTest, readsTheExpiryInTheBoardsFormOnly) {
+    const struct {
+        const char* expires;
+        std::optional<std::time_t> at;
+    } cases[] = {
+        {R"("2026-12-16T18:00:00Z")", 1797444000},
+        {R"("2026-12-16T18:00:00+01:00")", std::nullopt},
+        {R"("tomorrow")", std::nullopt},
+        {"1797444000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        scriptedBoard board(
+            ok(200, std::string(R"({"game":1,"seed":2,"expires":)") + c.expires + "}"));
+        boardApi api(board, "http://b");
+        std::string error;
+        const std::optional<issuedGame> game = api.issueGame(error);
+        ASSERT_TRUE(game) << error;
+        ASSERT_EQ(game->expires.has_value(), c.at.has_value()) << c.expires;
+        if (c.at) {
+            EXPECT_EQ(std::chrono::system_clock::to_time_t(*game->expires), *c.at) << c.expires;
+        }
+    }
+}
+
 TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
     scriptedBoard board(ok(202, R"({"game":7,"state":"checking"})"));
     boardApi api(board, "http://b");
     const std::string bytes("ZREC\0\x01\xFF", 7);
-    const sendResult result = api.sendRecording({"a/b?", 1}, "Zoë & co", bytes);
+    const sendResult result = api.sendRecording(gameNumbered("a/b?"), "Zoë & co", bytes);
     EXPECT_TRUE(result.taken);
     ASSERT_EQ(board.asked.size(), 1u);
     EXPECT_EQ(board.asked[0].url, "http://b/api/games/a%2Fb%3F/recording?name=Zo%C3%AB%20%26%20co");
@@ -101,18 +134,30 @@ TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
 TEST(sendRecordingTest, tellsARefusalFromAFailedDelivery) {
     scriptedBoard board(ok(409, R"({"error":"a recording was already sent for this game"})"));
     boardApi api(board, "http://b");
-    sendResult result = api.sendRecording({"1", 1}, "ada", "x");
+    sendResult result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.refusal, "a recording was already sent for this game");
+    EXPECT_TRUE(result.sentBefore);
     EXPECT_EQ(result.error, "");
 
+    // Turned away for now, not refused: worth sending again.
+    board.answer = ok(429, R"({"error":"too many recordings"})");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.error, "too many recordings");
+
+    board.answer = ok(422, R"({"error":"the recording names no game version"})");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    EXPECT_EQ(result.refusal, "the recording names no game version");
+    EXPECT_FALSE(result.sentBefore);
+
     board.answer = ok(500, "");
-    result = api.sendRecording({"1", 1}, "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_EQ(result.refusal, "");
     EXPECT_EQ(result.error, "the board answered with status 500");
 
     board.answer = {0, "", "Timeout was reached"};
-    result = api.sendRecording({"1", 1}, "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.error, "Timeout was reached");
 }
@@ -134,7 +179,7 @@ TEST_P(verdictTest, readsTheStateAndOnlyWhatGoesWithIt) {
     scriptedBoard board(c.answer);
     boardApi api(board, "http://b");
     std::string error;
-    const std::optional<boardVerdict> v = api.verdict({"12", 1}, error);
+    const std::optional<boardVerdict> v = api.verdict(gameNumbered("12"), error);
     ASSERT_EQ(board.asked.size(), 1u);
     EXPECT_EQ(board.asked[0].method, "GET");
     EXPECT_EQ(board.asked[0].url, "http://b/api/games/12");

@@ -3,7 +3,8 @@
 # unreachable board leaves the game playable with one line said about it; a game played for the
 # board (with a player that aims) is sent at its end, checked, and its verdict printed as
 # "board: accepted, score N, rank R", where N is the score the game counted and the score that
-# zuvelo-replay finds in the recording the board keeps. The local table still ranks the game.
+# zuvelo-replay finds in the recording the board keeps, and the game's own copy of the recording
+# goes once the verdict came. The local table still ranks the game.
 # Usage: boardGame.sh <zuvelo> <source dir> <closeRequest>, with ZUVELO_BOARD, ZUVELO_REPLAY and
 # AIMER set.
 set -uo pipefail
@@ -87,14 +88,13 @@ boardRound() {
 
     pressEscape
     expectCleanEnd "Escape in the score scene after the verdict"
-    [ -z "$(ls -A "${TMPDIR:-/tmp}" | grep '^zuvelo-board-')" ] ||
-        fail "the game left its recording's folder behind"
+    [ -z "$(ls -A "$XDG_DATA_HOME/zuvelo/unsent")" ] ||
+        fail "the game kept its recording after the verdict: $(ls "$XDG_DATA_HOME/zuvelo/unsent")"
     echo "$name: $verdict (the aimer: $(cat "$scratch/aimer.log"))"
 }
 
 inDisplay() {
-    export TMPDIR=$scratch/tmp
-    mkdir "$TMPDIR"
+    export XDG_DATA_HOME=$scratch/data
     unreachableBoard
     startBoard
     boardRound

@@ -1,12 +1,17 @@
 // The real HTTP client against a small server on 127.0.0.1: statuses and bodies come through
 // whole, bytes are sent as they are, and every way of getting no answer ends in one line, not a
-// hang: no server, an answer too large, an address that is not http.
+// hang: no server, an answer too large, an address that is not http, an option the library
+// refuses.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "platform/http/curlLibrary.h"
 #include "platform/http/http.h"
 
 namespace {
@@ -14,7 +19,8 @@ namespace {
 class curlClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        server.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+            ++requests;
             res.status = 201;
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body + "|" +
                                 req.get_param_value("name"),
@@ -53,6 +59,7 @@ class curlClientTest : public ::testing::Test {
     std::thread serving;
     int port = 0;
     std::unique_ptr<http::client> client;
+    std::atomic<int> requests{0};
 };
 
 TEST_F(curlClientTest, sendsTheBytesAsTheyAreAndTakesTheAnswerWhole) {
@@ -100,6 +107,59 @@ TEST_F(curlClientTest, readsNoFileAndSpeaksNoOtherProtocol) {
         EXPECT_EQ(answer.body, "") << url;
         EXPECT_FALSE(answer.error.empty()) << url;
     }
+}
+
+// libcurl's own setopt, but for one option it refuses as an older library would; every option
+// asked for is noted.
+const http::curlFunctions* realCurl = nullptr;
+CURLoption refusedOption = CURLOPT_LASTENTRY;
+std::vector<CURLoption> optionsSet;
+
+CURLcode standInSetopt(CURL* curl, CURLoption option, ...) {
+    optionsSet.push_back(option);
+    if (option == refusedOption) {
+        return CURLE_UNKNOWN_OPTION;
+    }
+    std::va_list args;
+    va_start(args, option);
+    CURLcode code;
+    if (option < CURLOPTTYPE_OBJECTPOINT) {
+        code = realCurl->easySetopt(curl, option, va_arg(args, long));
+    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
+        code = realCurl->easySetopt(curl, option, va_arg(args, void*));
+    } else if (option < CURLOPTTYPE_OFF_T) {
+        code = realCurl->easySetopt(curl, option, va_arg(args, void (*)()));
+    } else {
+        code = realCurl->easySetopt(curl, option, va_arg(args, curl_off_t));
+    }
+    va_end(args);
+    return code;
+}
+
+TEST_F(curlClientTest, sendsNothingWhenTheLibraryRefusesAnyOption) {
+    realCurl = http::loadCurl();
+    ASSERT_TRUE(realCurl);
+    http::curlFunctions standIn = *realCurl;
+    standIn.easySetopt = standInSetopt;
+    const auto checked = http::makeCurlClient(standIn);
+    refusedOption = CURLOPT_LASTENTRY;
+    optionsSet.clear();
+    ASSERT_EQ(checked->post(at("/echo"), "x", "text/plain").status, 201);
+    const std::vector<CURLoption> everyOption = optionsSet;
+    ASSERT_GT(everyOption.size(), 5u);
+    for (const CURLoption option : everyOption) {
+        refusedOption = option;
+        const int before = requests;
+        const http::response answer = checked->post(at("/echo"), "x", "text/plain");
+        EXPECT_EQ(answer.status, 0) << option;
+        EXPECT_NE(answer.error.find("libcurl refused the option CURLOPT_"), std::string::npos)
+            << option << ": " << answer.error;
+        EXPECT_EQ(requests, before) << "sent without option " << option;
+    }
+    refusedOption = CURLOPT_PROTOCOLS_STR;
+    EXPECT_EQ(checked->get(at("/echo")).error,
+              "libcurl refused the option CURLOPT_PROTOCOLS_STR (An unknown option was passed in "
+              "to libcurl); the game needs libcurl 7.85 or later");
 }
 
 TEST(percentEncodeTest, leavesOnlyTheUnreservedCharacters) {
