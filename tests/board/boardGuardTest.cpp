@@ -150,7 +150,8 @@ TEST_F(boardGuardTest, UnknownGamesPathsAndLimitsGetJsonErrors) {
 TEST(boardCommandLine, HelpVersionAndMistakesBehaveAsTheGamesDo) {
     std::string out;
     EXPECT_EQ(runProgram({boardProgram(), "--help"}, &out), 0);
-    for (const char* option : {"--listen", "--database", "--workers", "--trust-proxy"}) {
+    for (const char* option : {"--listen", "--database", "--workers", "--trust-proxy",
+                               "--connections-per-address", "--request-seconds"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(runProgram({boardProgram(), "--version"}, &out), 0);
@@ -161,6 +162,7 @@ TEST(boardCommandLine, HelpVersionAndMistakesBehaveAsTheGamesDo) {
     } mistakes[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--workers", "0"}, "--workers needs a value"},
+        {{"--connections-per-address", "0"}, "--connections-per-address needs a value"},
         {{"--workers"}, "--workers needs a value"},
         {{"--trust-proxy=yes"}, "takes no value"},
         {{"--accept-version", "1.0 beta"}, "--accept-version needs a value"},
