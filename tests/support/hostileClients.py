@@ -1,14 +1,25 @@
 """Clients that no honest player is: bodies far over the cap (declared, chunked, with no length),
 heads sent a byte a second, connections opened and left idle. What each saw comes back as an
 outcome, for the front's test to judge and the load benchmark to count."""
+import collections
 import select
 import socket
 import ssl
+import threading
 import time
 
 CHUNK = 64 * 1024
 MB = 1024 * 1024
 CLOSED = (OSError, ssl.SSLError)  # a reset, a broken pipe, a TLS alert: the server hung up
+# The load benchmark's mix, all from one address.
+ATTACKER = "127.0.0.2"
+SLOW_HEADS = 40  # more than the 32 requests the board served at once before it bounded them
+IDLE_CONNECTIONS = 200
+IDLE_SECONDS = 15  # longer than a server should keep a connection that sent nothing
+BODY_SENDERS = 2
+# Bodies the senders take turns with: how each is sent and its size in KB.
+HOSTILE_BODIES = [("chunked", 64 * 1024), ("length", 64 * 1024), ("none", 32 * 1024),
+                  ("length", 300)]
 
 
 class outcome:
@@ -133,9 +144,9 @@ def trickleHead(open_, source, path, everySeconds=1.0, stop=None):
         sock.close()
 
 
-def holdIdle(port, source, count, seconds):
+def holdIdle(port, source, count, seconds, stop=None):
     """Opens count plain connections that send nothing; how many the server closed within
-    seconds (the rest are closed here)."""
+    seconds, or until stop is set (the rest are closed here)."""
     socks = []
     for _ in range(count):
         try:
@@ -145,7 +156,7 @@ def holdIdle(port, source, count, seconds):
             break
     closed = 0
     deadline = time.monotonic() + seconds
-    while socks and time.monotonic() < deadline:
+    while socks and time.monotonic() < deadline and not (stop and stop.is_set()):
         ready, _, _ = select.select(socks, [], [], 0.5)
         for sock in ready:
             try:
@@ -159,3 +170,62 @@ def holdIdle(port, source, count, seconds):
     for sock in socks:
         sock.close()
     return closed
+
+
+class hostileMix:
+    """The attacker's clients, each in a loop until stopped; what they met, counted."""
+
+    def __init__(self, port, tls):
+        self.open = opener(port, tls)
+        self.port = port
+        self.stop = threading.Event()
+        self.met = collections.defaultdict(collections.Counter)
+        self.lock = threading.Lock()
+        self.threads = [threading.Thread(target=self.slowHeads) for _ in range(SLOW_HEADS)]
+        self.threads += [threading.Thread(target=self.bodies, args=(i,))
+                         for i in range(BODY_SENDERS)]
+        self.threads.append(threading.Thread(target=self.idle))
+        for t in self.threads:
+            t.start()
+
+    def count(self, kind, result):
+        if self.stop.is_set():  # cut short here, not by the server
+            return
+        what = (f"{result.status}" if result.status else "no answer") + \
+            (", closed" if result.closed else "")
+        with self.lock:
+            self.met[kind][what] += 1
+
+    def slowHeads(self):
+        while not self.stop.is_set():
+            self.count("a head a byte a second",
+                       trickleHead(self.open, ATTACKER, "/api/top", 1.0,
+                                                  self.stop))
+
+    def bodies(self, first):
+        turn = first
+        while not self.stop.is_set():
+            how, kb = HOSTILE_BODIES[turn % len(HOSTILE_BODIES)]
+            turn += 1
+            total = kb * 1024
+            try:
+                result = pushBody(self.open, ATTACKER, "/api/games/1/recording",
+                                                 total, how)
+            except OSError:
+                result = outcome()
+                result.closed = True
+            size = f"{kb // 1024} MB" if kb >= 1024 else f"{kb} KB"
+            self.count(f"a {size} body, {how}", result)
+            self.stop.wait(1)
+
+    def idle(self):
+        while not self.stop.is_set():
+            closed = holdIdle(self.port, ATTACKER, IDLE_CONNECTIONS, IDLE_SECONDS, self.stop)
+            with self.lock:
+                self.met[f"{IDLE_CONNECTIONS} idle connections, renewed every {IDLE_SECONDS} s"][
+                    f"closed by the server within {IDLE_SECONDS} s"] += closed
+
+    def end(self):
+        self.stop.set()
+        for t in self.threads:
+            t.join(60)
