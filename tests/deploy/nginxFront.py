@@ -8,7 +8,6 @@ Usage: nginxFront.py BOARD_PROGRAM REPLAY_PROGRAM BOT_RECORDER
 Exit status 77 (skipped) when nginx, openssl or PostgreSQL 15 is not installed."""
 import json
 import os
-import re
 import shutil
 import socket
 import sys
