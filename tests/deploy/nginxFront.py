@@ -14,6 +14,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -47,7 +48,7 @@ def request(front, method, path, source="127.0.0.3", body=None, headers=None):
         conn.close()
 
 
-def oneName(front, pageFolder):
+def oneName(front):
     status, headers, body = request(front, "GET", "/")
     check(status == 200 and headers.get("content-type", "").startswith("text/html"),
           f"the ranking at / ({status})")
@@ -99,7 +100,7 @@ def killWhileChecking(board, sent, killed):
             board.process.wait()
             killed.set()
             return
-        time.sleep(0.002)
+        time.sleep(0.02)
 
 
 def makeGames(front, cluster, botRecorder, folder):
@@ -125,8 +126,8 @@ def makeGames(front, cluster, botRecorder, folder):
 
 
 def send(front, g):
-    status, _, body = request(front, "POST", f"/api/games/{g['game']}/recording?name=Player{g['source']}",
-                              source=g["source"], body=g["recording"],
+    path = f"/api/games/{g['game']}/recording?name=Player{g['source']}"
+    status, _, body = request(front, "POST", path, source=g["source"], body=g["recording"],
                               headers={"Content-Type": "application/octet-stream"})
     return status, body
 
@@ -153,7 +154,8 @@ def honestGamesWithAKilledBoard(front, boards, cluster, botRecorder, folder):
     killer.join()
     check(killed.is_set(), "a board was killed while it ran a replay")
     status, body = send(front, late)
-    check(status == 202, f"a recording sent after the kill goes to the board left ({status} {body})")
+    check(status == 202,
+          f"a recording sent after the kill goes to the board left ({status} {body})")
     games.append(late)
     for g in games:
         v = verdictOf(front, g)
@@ -163,6 +165,16 @@ def honestGamesWithAKilledBoard(front, boards, cluster, botRecorder, folder):
     listed = [entry["game"] for entry in top] if isinstance(top, list) else []
     check(sorted(listed) == sorted(g["game"] for g in games),
           f"the ranking holds every honest game exactly once: {sorted(listed)}")
+
+
+def slowReplay(replayProgram, folder):
+    """The real replay a second late, so that a kill finds checks under way: a script that
+    needs nothing of its environment, which a board may give its replays empty."""
+    path = os.path.join(folder, "slowReplay")
+    with open(path, "w") as f:
+        f.write(f'#!/bin/sh\n/bin/sleep 1\nexec "{os.path.abspath(replayProgram)}" "$@"\n')
+    os.chmod(path, 0o755)
+    return path
 
 
 def main():
@@ -183,16 +195,20 @@ def main():
     cluster = boardRig.scratchPostgres()
     boards, fronts = [], []
     try:
-        args = ["--database", cluster.url, "--trust-proxy", "--replay-program", replayProgram,
-                "--workers", "1", "--check-seconds", "3", "--page", pageFolder]
+        args = ["--database", cluster.url, "--trust-proxy", "--replay-program",
+                slowReplay(replayProgram, folder),
+                "--workers", "1", "--check-seconds", "5", "--page", pageFolder]
         boards = [boardRig.boardRun(boardProgram, args, folder, f"board{i}") for i in range(2)]
         fronts.append(boardRig.scratchNginx([b.port for b in boards], folder))
         front = fronts[0]
-        oneName(front, pageFolder)
+        oneName(front)
         forwardedFor(front, boards)
         frontAttacks.runAll(front, boards, check)
         honestGamesWithAKilledBoard(front, boards, cluster, botRecorder, folder)
         frontAttacks.postNeverSentTwice(folder, check, fronts)
+    except Exception:  # the logs below say more than the trace alone
+        traceback.print_exc()
+        check(False, "the test ran to its end")
     finally:
         for process in fronts + boards:
             process.stop()

@@ -28,6 +28,17 @@ def waitUntil(ready, seconds, what):
     raise RuntimeError(f"{what} within {seconds} s")
 
 
+def stopProcess(process):
+    """SIGTERM, and SIGKILL when that has not ended it in 10 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class scratchPostgres:
     """A cluster of its own on a Unix socket in a temporary folder; nothing listens on TCP."""
 
@@ -102,13 +113,7 @@ class boardRun:
             return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stopProcess(self.process)
 
 
 def freePort():
@@ -191,13 +196,7 @@ http {{
                                            context=self.tls(), source_address=(source, 0))
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stopProcess(self.process)
 
 
 def record(botRecorder, seed, out):
