@@ -9,6 +9,7 @@ Exit status 77 (skipped) when nginx, openssl or PostgreSQL 15 is not installed."
 import json
 import os
 import shutil
+import subprocess
 import socket
 import sys
 import tempfile
@@ -66,6 +67,23 @@ def oneName(front):
     check(head.startswith("HTTP/1.1 308") and
           f"Location: https://localhost:{front.port}/play/" in head,
           "plain HTTP is pointed to HTTPS")
+
+
+def settingsRefused():
+    """Settings that would break out of their directive, or name what nginx cannot use."""
+    good = {"--name": "board.example.org", "--certificate": "/etc/ssl/board.pem",
+            "--key": "/etc/ssl/board.key", "--board": "127.0.0.1:8080"}
+    cases = [("--name", "board.example.org; return 200"), ("--name", "a b"),
+             ("--certificate", "board.pem"), ("--key", "/etc/ssl/k\"ey"),
+             ("--board", "127.0.0.1"), ("--board", "8080"), ("--board", "127.0.0.1:8080 backup"),
+             ("--board", "127.0.0.1:70000"), ("--listen", "443 ssl; include /x"),
+             ("--http-listen", "$port")]
+    for option, value in cases:
+        args = [a for k, v in dict(good, **{option: value}).items() for a in (k, v)]
+        done = subprocess.run([sys.executable, boardRig.MAKE_FRONT] + args, capture_output=True,
+                              text=True)
+        check(done.returncode != 0 and not done.stdout and "make-nginx-front:" in done.stderr,
+              f"make-nginx-front refuses {option} {value!r}: {done.stderr.strip()}")
 
 
 def forwardedFor(front, boards):
@@ -201,6 +219,7 @@ def main():
         boards = [boardRig.boardRun(boardProgram, args, folder, f"board{i}") for i in range(2)]
         fronts.append(boardRig.scratchNginx([b.port for b in boards], folder))
         front = fronts[0]
+        settingsRefused()
         oneName(front)
         forwardedFor(front, boards)
         frontAttacks.runAll(front, boards, check)
