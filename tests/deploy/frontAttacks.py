@@ -90,19 +90,22 @@ def runAll(front, boards, check):
 
 
 def burstFromOneAddress(front, check):
-    conn = front.connect("127.0.0.4")
-    statuses, retry, said = [], None, ""
-    for _ in range(120):
-        conn.request("GET", "/api/top")
-        answer = conn.getresponse()
-        body = answer.read().decode(errors="replace")
-        statuses.append(answer.status)
-        if answer.status == 429:
-            retry, said = answer.getheader("Retry-After"), body
-    conn.close()
-    check(statuses.count(200) >= 40 and statuses.count(429) >= 40 and retry and
-          '"error"' in said, f"a burst of 120 requests from one address: {statuses.count(200)} "
-          f"answered, {statuses.count(429)} refused 429 (Retry-After {retry}) {said.strip()}")
+    """120 requests pipelined on one connection, so that they arrive faster than the limit
+    refills however slow the machine."""
+    sock = opener(front.port, front.tls())("127.0.0.4")
+    sock.sendall(b"GET /api/top HTTP/1.1\r\nHost: localhost\r\n\r\n" * 120)
+    answers = b""
+    try:
+        while answers.count(b"HTTP/1.1 ") < 120 and (part := sock.recv(65536)):
+            answers += part
+    except OSError:
+        pass
+    sock.close()
+    text = answers.decode(errors="replace")
+    answered, refused = text.count("HTTP/1.1 200"), text.count("HTTP/1.1 429")
+    check(answered >= 40 and refused >= 40 and "Retry-After: 1" in text and
+          "too many requests from this address" in text,
+          f"a burst of 120 requests from one address: {answered} answered, {refused} refused")
     conn = front.connect(HONEST, timeout=5)
     conn.request("GET", "/api/top")
     check(conn.getresponse().status == 200, "while another address is served")
