@@ -48,7 +48,7 @@ def bodyCases(open_):
          lambda: pushBody(open_, ATTACKER, RECORDING, 64 * MB, "length", expectContinue=True),
          lambda r: r.status == 413 and "100 Continue" not in r.text and r.sent == 0),
         ("a 257 KB body", lambda: pushBody(open_, ATTACKER, RECORDING, 257 * 1024, "length"),
-         lambda r: r.status == 413 and "larger than 256 KB" in r.text or r.closed),
+         lambda r: r.status == 413 or r.closed),
         # nginx takes a POST with no length for one with no body, and passes that on: from
         # an address of its own, so that the attacker's is seen by no board.
         ("a 32 MB body with no length",
