@@ -25,8 +25,10 @@ struct boardOptions {
     long checkMemoryMb = defaultCheckMemoryMb;
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
-    std::string page;                  // the page served at /play/; empty: build/web if there
-    std::vector<std::string> command;  // empty (serve), {"remove", GAME} or {"check-all"}
+    std::string page;    // the page served at /play/; empty: build/web if there
+    bool merge = false;  // import: only the games the store lacks
+    // Empty (serve), {"remove", GAME}, {"check-all"}, {"backup", FILE} or {"import", FROM}.
+    std::vector<std::string> command;
 };
 
 // Fills options from args (argv without the program's name). False, with error set to one line,

@@ -1,7 +1,12 @@
 // The board's store in one SQLite file: the default, with nothing to install or start. One
 // connection behind a lock; the queue and its leases work as on PostgreSQL, for one process.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "board/store.h"
@@ -48,6 +53,18 @@ class statement {
         sqlite3_bind_blob(stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    statement& bindBlob(int at, const std::optional<std::string>& v) {
+        return v ? bindBlob(at, *v) : bindNull(at);
+    }
+    statement& bindNull(int at) {
+        sqlite3_bind_null(stmt, at);
+        return *this;
+    }
+    // Ready to run again with new values.
+    void reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     // True while there is a row to read.
     bool step() {
         const int rc = sqlite3_step(stmt);
@@ -57,6 +74,7 @@ class statement {
         return rc == SQLITE_ROW;
     }
     std::int64_t integer(int col) { return sqlite3_column_int64(stmt, col); }
+    bool isNull(int col) { return sqlite3_column_type(stmt, col) == SQLITE_NULL; }
     std::string text(int col) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
         return p ? std::string(p, sqlite3_column_bytes(stmt, col)) : std::string();
@@ -83,7 +101,7 @@ gameRow readGame(statement& s) {
 
 class sqliteStore : public boardStore {
   public:
-    explicit sqliteStore(const std::string& path) {
+    explicit sqliteStore(const std::string& path) : path(path) {
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -99,7 +117,12 @@ class sqliteStore : public boardStore {
             throw;
         }
     }
-    ~sqliteStore() override { sqlite3_close(db); }
+    ~sqliteStore() override {
+        sqlite3_close(db);
+        if (lockedFile >= 0) {
+            close(lockedFile);
+        }
+    }
 
     bool addGame(const gameRow& g) override {
         std::lock_guard hold(lock);
@@ -240,6 +263,88 @@ class sqliteStore : public boardStore {
         return games;
     }
 
+    int schemaVersion() override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
+        s.step();
+        return static_cast<int>(s.integer(0));
+    }
+
+    std::int64_t gameCount() override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT COUNT(*) FROM games");
+        s.step();
+        return s.integer(0);
+    }
+
+    // One statement reads in one transaction: the games as of its first step.
+    void eachStoredGame(const std::function<void(const storedGame&)>& take) override {
+        std::lock_guard hold(lock);
+        statement s(db, (std::string("SELECT ") + gameColumns +
+                         ", recording, queued_ms, lease_until_ms, attempts, checks.game "
+                         "FROM games LEFT JOIN checks ON checks.game = games.id ORDER BY id")
+                            .c_str());
+        while (s.step()) {
+            storedGame g{.row = readGame(s), .recording = {}, .check = {}};
+            if (!s.isNull(9)) {
+                g.recording = s.text(9);
+            }
+            if (!s.isNull(13)) {
+                g.check = queuedCheck{.queuedMs = s.integer(10),
+                                      .leaseUntilMs = s.integer(11),
+                                      .attempts = static_cast<int>(s.integer(12))};
+            }
+            take(g);
+        }
+    }
+
+    int putStoredGames(const std::vector<storedGame>& games) override {
+        std::lock_guard hold(lock);
+        transaction t(*this);
+        statement put(db,
+                      "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, "
+                      "received_ms, score, reason, recording) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                      "?7, ?8, ?9, ?10) ON CONFLICT (id) DO NOTHING");
+        statement queue(db,
+                        "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts) "
+                        "VALUES (?1, ?2, ?3, ?4)");
+        int written = 0;
+        for (const storedGame& g : games) {
+            const gameRow& r = g.row;
+            put.reset();
+            put.bind(1, r.id).bind(2, r.seed).bind(3, r.issuedMs).bind(4, r.expiresMs);
+            put.bindText(5, stateName(r.state)).bindText(6, r.name).bind(7, r.receivedMs);
+            put.bind(8, r.score).bindText(9, r.reason).bindBlob(10, g.recording).step();
+            if (sqlite3_changes(db) != 1) {
+                continue;
+            }
+            ++written;
+            if (g.check) {
+                queue.reset();
+                queue.bind(1, r.id).bind(2, g.check->queuedMs).bind(3, g.check->leaseUntilMs);
+                queue.bind(4, g.check->attempts).step();
+            }
+        }
+        t.commit();
+        return written;
+    }
+
+    // A shared lock on the database file, which flock keeps apart from SQLite's own locks: any
+    // number of holders, and an exclusive lock tried elsewhere fails while one holds it.
+    void markServing() override {
+        if (flock(lockFile(), LOCK_SH) != 0) {
+            throw storeError("cannot lock " + path + ": " + std::strerror(errno));
+        }
+    }
+
+    bool servedElsewhere() override {
+        if (flock(lockFile(), LOCK_EX | LOCK_NB) == 0) {
+            flock(lockFile(), LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
   private:
     // BEGIN IMMEDIATE takes the write lock at once, so two steps of one change see no one else.
     class transaction {
@@ -269,6 +374,18 @@ class sqliteStore : public boardStore {
         }
     }
 
+    // Opened once and closed only after SQLite's own: closing any descriptor of the file would
+    // drop the POSIX locks SQLite holds on it in this process.
+    int lockFile() {
+        if (lockedFile < 0) {
+            lockedFile = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (lockedFile < 0) {
+            throw storeError("cannot open " + path + ": " + std::strerror(errno));
+        }
+        return lockedFile;
+    }
+
     void migrate() {
         transaction t(*this);
         exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
@@ -289,8 +406,10 @@ class sqliteStore : public boardStore {
         t.commit();
     }
 
+    std::string path;
     sqlite3* db = nullptr;
     std::mutex lock;
+    int lockedFile = -1;  // the flock of a serving board, or of the test for one
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,20 @@ struct checkJob {
     std::int64_t game = 0;
     int attempts = 0;  // counting this one
     std::string recording;
+};
+
+// A check in the queue, as the store keeps it.
+struct queuedCheck {
+    std::int64_t queuedMs = 0;
+    std::int64_t leaseUntilMs = 0;
+    int attempts = 0;
+};
+
+// A game as the store keeps it, for copying it whole into another store.
+struct storedGame {
+    gameRow row;
+    std::optional<std::string> recording;
+    std::optional<queuedCheck> check;
 };
 
 // The database cannot be reached or answered with an error: the request fails, nothing is lost.
@@ -85,6 +100,23 @@ class boardStore {
     // costs nothing to ask for, so those left would grow the store without end. Returns how
     // many went.
     virtual int purgeUnsent(std::int64_t beforeMs) = 0;
+
+    // --- copying a board to another store (storeCopy.h), and telling whether it is served ---
+
+    // The version of the schema the store's tables are at.
+    virtual int schemaVersion() = 0;
+    // Every game, of any state.
+    virtual std::int64_t gameCount() = 0;
+    // Hands every game with its recording and queue entry to take, in the order of their ids,
+    // all as of one moment (one read transaction), whatever is written meanwhile.
+    virtual void eachStoredGame(const std::function<void(const storedGame&)>& take) = 0;
+    // Writes games as they were stored elsewhere, in one transaction, skipping those whose id
+    // the store holds already; how many were written.
+    virtual int putStoredGames(const std::vector<storedGame>& games) = 0;
+    // Marks the store as served by this process for as long as the store is open, so that
+    // servedElsewhere() in another process sees it.
+    virtual void markServing() = 0;
+    virtual bool servedElsewhere() = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the
