@@ -1,6 +1,9 @@
 # Install rules for any prefix (the program in bin/, its pictures and sounds in share/zuvelo/, the
-# desktop entry, icons, AppStream data and manual) and the Debian package CPack makes from them.
+# desktop entry, icons, AppStream data and manual) and the Debian package CPack makes from them
+# (with the board's, install/board.cmake).
 include(GNUInstallDirs)
+# Every rule here is the game's; install/board.cmake adds the board's package.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 set(ZUVELO_APP_ID org.zuvelo.Zuvelo)
 set(ZUVELO_LICENSE "MIT AND CC-BY-4.0")
@@ -70,6 +73,6 @@ a box names the colour and shade that count. The five best scores are kept.")
 # The libraries the program links come from dpkg-shlibdeps; the rest it loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl4 comes from dpkg-shlibdeps too; named here as the world board's client needs it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
     "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core, fonts-open-sans, libcurl4")
-include(CPack)
+# CPack itself is included by install/board.cmake, once the board's package is described too.

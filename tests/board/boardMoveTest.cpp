@@ -15,12 +15,6 @@ namespace {
 
 using board::openStore;
 
-struct movePair {
-    storeKind from;
-    storeKind to;
-    const char* name;  // no "sqlite" nor "postgresql" in it: those pick the other test runs
-};
-
 // Every answer a client can have of these games, status and body, as the board gives them.
 std::vector<std::string> answers(boardProcess& board, const std::vector<std::int64_t>& games) {
     auto client = board.client();
@@ -37,16 +31,8 @@ std::vector<std::string> answers(boardProcess& board, const std::vector<std::int
     return out;
 }
 
-class boardMoveTest : public testing::TestWithParam<movePair> {
+class boardMoveTest : public storePairTest {
   protected:
-    void SetUp() override {
-        for (const testDatabase* d : {&from, &to}) {
-            if (d->url().empty()) {
-                GTEST_SKIP() << d->why();
-            }
-        }
-    }
-
     // A board over the store whose every replay scores 7.
     std::unique_ptr<boardProcess> serve(const std::string& url) {
         auto board = std::make_unique<boardProcess>(
@@ -65,9 +51,6 @@ class boardMoveTest : public testing::TestWithParam<movePair> {
         EXPECT_EQ(status, 0) << out;
         return status;
     }
-
-    testDatabase from{GetParam().from};
-    testDatabase to{GetParam().to};
 };
 
 TEST_P(boardMoveTest, TheMovedBoardAnswersAsBeforeAndChecksWhatWasWaiting) {
@@ -100,9 +83,9 @@ TEST_P(boardMoveTest, TheMovedBoardAnswersAsBeforeAndChecksWhatWasWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     pairs, boardMoveTest,
-    testing::Values(movePair{storeKind::sqlite, storeKind::sqlite, "SQLiteToSQLite"},
-                    movePair{storeKind::sqlite, storeKind::postgresql, "SQLiteToPostgreSQL"},
-                    movePair{storeKind::postgresql, storeKind::sqlite, "PostgreSQLToSQLite"}),
+    testing::Values(storePair{storeKind::sqlite, storeKind::sqlite, "SQLiteToSQLite"},
+                    storePair{storeKind::sqlite, storeKind::postgresql, "SQLiteToPostgreSQL"},
+                    storePair{storeKind::postgresql, storeKind::sqlite, "PostgreSQLToSQLite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // systemd stops the board with SIGTERM to the board alone: the replay under way runs to its

@@ -19,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using board::openStore;
 
-struct storePair {
-    storeKind from;
-    storeKind to;
-    const char* name;  // no "sqlite" nor "postgresql" in it: those pick the other test runs
-};
-
 const storePair storePairs[] = {
     {storeKind::sqlite, storeKind::sqlite, "SQLiteToSQLite"},
     {storeKind::sqlite, storeKind::postgresql, "SQLiteToPostgreSQL"},
@@ -51,17 +45,8 @@ void expectSameStores(board::boardStore& a, board::boardStore& b) {
     }
 }
 
-class storeCopyTest : public testing::TestWithParam<storePair> {
+class storeCopyTest : public storePairTest {
   protected:
-    void SetUp() override {
-        for (const testDatabase* d : {&from, &to}) {
-            if (d->url().empty()) {
-                GTEST_SKIP() << d->why();
-            }
-        }
-    }
-    testDatabase from{GetParam().from};
-    testDatabase to{GetParam().to};
     testDatabase scratch{storeKind::sqlite};  // its folder holds the backups
 };
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "board/store.h"
+#include "tests/board/boardHarness.h"
 
 namespace board_tests {
 
@@ -35,6 +38,26 @@ void addAccepted(board::boardStore& store, std::int64_t id, int score, std::size
 
 // Every game of the store as it keeps it, in the order of their ids.
 std::vector<board::storedGame> storedGames(board::boardStore& store);
+
+// Two stores, a test's source and destination, of the kinds named.
+struct storePair {
+    storeKind from;
+    storeKind to;
+    const char* name;  // no "sqlite" nor "postgresql" in it: those pick the other test runs
+};
+
+class storePairTest : public testing::TestWithParam<storePair> {
+  protected:
+    void SetUp() override {
+        for (const testDatabase* d : {&from, &to}) {
+            if (d->url().empty()) {
+                GTEST_SKIP() << d->why();
+            }
+        }
+    }
+    testDatabase from{GetParam().from};
+    testDatabase to{GetParam().to};
+};
 
 // A failure for each field in which two games differ.
 void expectSameGame(const board::storedGame& a, const board::storedGame& b);
