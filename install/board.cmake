@@ -33,6 +33,8 @@ boardInstall(FILES ${installSource}/copyright ${installBuild}/changelog.gz
              ${boardBuild}/operating.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zuvelo-board)
 boardInstall(DIRECTORY ${ZUVELO_WEB_PAGE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zuvelo-board/page
              OPTIONAL)
+boardInstall(FILES ${boardSource}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+             RENAME zuvelo-board)
 # Where Debian's systemd and its services keep them, whatever the prefix.
 boardInstall(FILES ${boardSource}/zuvelo-board.service DESTINATION /lib/systemd/system)
 boardInstall(FILES ${boardSource}/zuvelo-board.default DESTINATION /etc/default
@@ -43,7 +45,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game board)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zuvelo)
 set(CPACK_DEBIAN_BOARD_PACKAGE_NAME zuvelo-board)
-set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_BOARD_DESCRIPTION
     "world score board of Zuvelo that checks every score by replaying it
 The world board of the Zuvelo game: it issues the seed of every game played
@@ -53,8 +55,8 @@ SQLite or PostgreSQL, serves the game's page and its ranking, and runs as a
 systemd service of its own user.")
 # The replay loads the game's pictures and sounds as the game does, from the game's package of
 # the same version, whose game it checks.
-set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "zuvelo (= ${PROJECT_VERSION}), init-system-helpers")
-set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
-    ${boardSource}/postinst ${boardSource}/prerm ${boardSource}/postrm)
+set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "zuvelo (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA ${boardSource}/conffiles ${boardSource}/postinst
+    ${boardSource}/prerm ${boardSource}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

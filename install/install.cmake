@@ -56,7 +56,6 @@ install(FILES ${installSource}/copyright ${installBuild}/changelog.gz
 # cpack -G DEB: zuvelo_VERSION_ARCH.deb, the program in /usr/games as Debian keeps games.
 set(CPACK_PACKAGE_NAME zuvelo)
 set(CPACK_PACKAGE_VENDOR "The Zuvelo developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mouse shooting game with shots that land later")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${installSource}/gamesFolder.cmake)
@@ -65,8 +64,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZUVELO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZUVELO_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A small shooting game for the mouse. Shots do not fly: each one stays where
+# The first line is the summary: each package has its own (CPack's one summary would head both).
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "mouse shooting game with shots that land later
+A small shooting game for the mouse. Shots do not fly: each one stays where
 it was fired, shrinks for half a second and lands, and only a landed shot
 hits. Coloured circles, squares and triangles cross the field for 50 seconds;
 a box names the colour and shade that count. The five best scores are kept.")

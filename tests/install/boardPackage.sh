@@ -96,7 +96,7 @@ out=$(cd / && /usr/bin/zuvelo-replay "$corpus/$recording" 2>&1) ||
 # shellcheck source=/dev/null
 . /etc/default/zuvelo-board
 mkdir "$scratch/data" && chown nobody "$scratch/data"
-runuser -u nobody -- /usr/bin/zuvelo-board --listen 127.0.0.1:0 \
+setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/zuvelo-board --listen 127.0.0.1:0 \
     --database "sqlite:$scratch/data/board.sqlite" --workers "$ZUVELO_BOARD_WORKERS" \
     --page "$ZUVELO_BOARD_PAGE" $ZUVELO_BOARD_OPTIONS >"$scratch/board.log" 2>&1 &
 boardPid=$!
@@ -125,8 +125,10 @@ $sudo dpkg --remove zuvelo-board >/dev/null || fail "dpkg --remove zuvelo-board 
 [ -e /etc/default/zuvelo-board ] || fail "removing took the settings, which only a purge takes"
 $sudo dpkg --purge zuvelo-board zuvelo >/dev/null || fail "dpkg --purge failed"
 while read -r file; do
-    [ -f "$file" ] || [ -L "$file" ] || continue
-    fail "purging left $file"
+    # Folders are shared (and /lib is a link to one): files only.
+    if [ -e "$file" ] && [ ! -d "$file" ]; then
+        fail "purging left $file"
+    fi
 done <"$scratch/owned"
 leftovers=$(find /etc/default /etc/systemd /var/lib/systemd -name '*zuvelo-board*' 2>/dev/null)
 [ -z "$leftovers" ] || fail "purging left $leftovers"
