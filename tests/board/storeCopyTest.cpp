@@ -104,6 +104,19 @@ TEST_P(storeCopyTest, ABackupRestoresIntoAnEmptyStoreOfEitherKind) {
     expectSameStores(*source, *openStore(to.url()));
 }
 
+// The games of a board that serves go on changing: the import refuses its store until it stops.
+TEST_P(storeCopyTest, AStoreABoardServesIsRefusedUntilItStops) {
+    fillEveryState(*openStore(from.url()), 300);
+    boardProcess serving({"--database", from.url()});
+    ASSERT_NE(serving.port(), 0) << serving.log();
+    std::string out;
+    EXPECT_EQ(board({"--database", to.url(), "import", from.url()}, out), 1) << out;
+    EXPECT_NE(out.find("a board is serving " + from.url()), std::string::npos) << out;
+    EXPECT_EQ(openStore(to.url())->gameCount(), 0);
+    serving.kill(SIGTERM);
+    EXPECT_EQ(board({"--database", to.url(), "import", from.url()}, out), 0) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(pairs, storeCopyTest, testing::ValuesIn(storePairs),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,7 +128,7 @@ class storeCopyErrorTest : public testing::Test {
 };
 
 // Mistakes cost a line and change nothing: no file made where a path was mistyped, no backup
-// written over, no import from a board that is still serving.
+// written over.
 TEST_F(storeCopyErrorTest, MistakesAreRefusedWithALineAndChangeNothing) {
     fillEveryState(*openStore(from.url()), 1);
     std::ofstream(folder + "/taken") << "an earlier backup";
@@ -150,15 +163,6 @@ TEST_F(storeCopyErrorTest, MistakesAreRefusedWithALineAndChangeNothing) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().string().find(".partial-"), std::string::npos) << entry.path();
     }
-
-    boardProcess serving({"--database", from.url()});
-    ASSERT_NE(serving.port(), 0) << serving.log();
-    std::string out;
-    EXPECT_EQ(board({"--database", to.url(), "import", from.url()}, out), 1) << out;
-    EXPECT_NE(out.find("a board is serving " + from.url()), std::string::npos) << out;
-    EXPECT_EQ(openStore(to.url())->gameCount(), 0);
-    serving.kill(SIGTERM);
-    EXPECT_EQ(board({"--database", to.url(), "import", from.url()}, out), 0) << out;
 }
 
 class storeBackupTest : public testing::TestWithParam<storeKind> {
