@@ -4,7 +4,8 @@
 # service enabled, the installed replay checking a recorded round from the game's installed
 # files, the installed board serving as its unit runs it (its settings, a user of no rights but
 # its data) and stopping cleanly on SIGTERM; then removed and purged, leaving nothing behind.
-# With no systemd running (a container) it starts no service: the rest is what can be checked.
+# Where systemd runs, the service installing started answers and stops cleanly; with none (a
+# container) the rest is what can be checked.
 # Uses sudo when not root.
 # Usage: boardPackage.sh <Release build folder> [--with-page]
 set -uo pipefail
@@ -118,6 +119,20 @@ status=$?
 boardPid=
 [ "$status" -eq 0 ] || fail "the board ended with status $status on SIGTERM"
 grep -q 'zuvelo-board: stopped' "$scratch/board.log" || fail "the board did not stop cleanly"
+
+# Where systemd runs, installing started the service as its unit says.
+if [ -d /run/systemd/system ]; then
+    for _ in $(seq 50); do
+        systemctl is-active --quiet zuvelo-board && curl -sf http://127.0.0.1:8080/api/top >/dev/null && break
+        sleep 0.2
+    done
+    systemctl is-active --quiet zuvelo-board ||
+        fail "the service is not running: $(journalctl -u zuvelo-board -n 20 --no-pager)"
+    curl -sf http://127.0.0.1:8080/api/top >/dev/null || fail "the service does not answer"
+    $sudo systemctl stop zuvelo-board || fail "the service did not stop"
+    journalctl -u zuvelo-board -n 5 --no-pager | grep -q 'zuvelo-board: stopped' ||
+        fail "the service did not stop cleanly"
+fi
 
 # --- removed ----------------------------------------------------------------------------------
 $sudo dpkg --remove zuvelo-board >/dev/null || fail "dpkg --remove zuvelo-board failed"
