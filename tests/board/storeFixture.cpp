@@ -64,18 +64,18 @@ everyState fillEveryState(boardStore& store, std::int64_t firstId, bool queued) 
     std::int64_t id = firstId;
     g.issued = id++;
     issue(store, g.issued, baseMs);
-    g.accepted = id++;
-    take(store, g.accepted, baseMs + 10, "Zo\u00eb \U0001F3AF");
-    store.settleCheck(g.accepted, true, 321, "");
-    g.tiedLater = id++;
-    take(store, g.tiedLater, baseMs + 20, "  the third  ");
-    store.settleCheck(g.tiedLater, true, 321, "");
-    g.refused = id++;
-    take(store, g.refused, baseMs + 30, "Bob");
-    store.settleCheck(g.refused, false, 0, "the replay does not match the recording");
-    g.removed = id++;
-    take(store, g.removed, baseMs + 40, "Eve");
-    store.settleCheck(g.removed, true, 999, "");
+    // A game checked to its verdict, received at baseMs + at.
+    const auto checked = [&](std::int64_t at, const std::string& name, bool accepted, int score,
+                             const std::string& reason) {
+        const std::int64_t game = id++;
+        take(store, game, baseMs + at, name);
+        store.settleCheck(game, accepted, score, reason);
+        return game;
+    };
+    g.accepted = checked(10, "Zo\u00eb \U0001F3AF", true, 321, "");
+    g.tiedLater = checked(20, "  the third  ", true, 321, "");
+    g.refused = checked(30, "Bob", false, 0, "the replay does not match the recording");
+    g.removed = checked(40, "Eve", true, 999, "");
     store.removeGame(g.removed);
     g.refusedOnArrival = id++;
     issue(store, g.refusedOnArrival, baseMs + 50);
