@@ -100,6 +100,8 @@ const std::vector<optionEntry>& optionTable() {
              return v.size() <= journal::longestHeaderText &&
                     std::all_of(v.begin(), v.end(), [](char c) { return c > 0x20 && c < 0x7F; });
          }},
+        {"--merge", nullptr, "import: take only the games the store lacks",
+         [](boardOptions& o, const std::string&) { return o.merge = true; }},
     };
     return table;
 }
@@ -118,8 +120,11 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& at, boardOpti
 }
 
 bool commandKnown(const std::vector<std::string>& command) {
-    return command.empty() || (command.size() == 2 && command[0] == "remove") ||
-           (command.size() == 1 && command[0] == "check-all");
+    const auto named = [&](const char* word, std::size_t words) {
+        return command.size() == words && command[0] == word;
+    };
+    return command.empty() || named("remove", 2) || named("check-all", 1) || named("backup", 2) ||
+           named("import", 2);
 }
 
 }  // namespace
@@ -149,6 +154,10 @@ std::string boardUsage() {
         "  or:  zuvelo-board [OPTION]... remove GAME  take a game's entry off the board\n"
         "  or:  zuvelo-board [OPTION]... check-all    replay every accepted game again and\n"
         "                                             list those that no longer replay\n"
+        "  or:  zuvelo-board [OPTION]... backup FILE  copy the board, live or not, into a new\n"
+        "                                             SQLite file\n"
+        "  or:  zuvelo-board [OPTION]... import FROM  copy every game of the board FROM (a\n"
+        "                                             stopped board or a backup) into --database\n"
         "The world board of Zuvelo: it admits a score only by replaying its recording.\n\n"
         "Options:\n";
     for (const optionEntry& option : optionTable()) {

@@ -30,7 +30,9 @@ struct boardOptions {
     int queuedPerAddress = 10;
     std::string page;  // the page served at /play/; empty: build/web if there
     std::vector<std::string> acceptVersions;  // game versions taken besides the board's own
-    std::vector<std::string> command;         // empty (serve), {"remove", GAME} or {"check-all"}
+    bool merge = false;                       // import: only the games the store lacks
+    // Empty (serve), {"remove", GAME}, {"check-all"}, {"backup", FILE} or {"import", FROM}.
+    std::vector<std::string> command;
 };
 
 // Fills options from args (argv without the program's name). False, with error set to one line,

@@ -13,6 +13,7 @@
 #include "board/common.h"
 #include "board/server.h"
 #include "board/store.h"
+#include "board/storeCopy.h"
 
 #ifndef ZUVELO_VERSION
 #define ZUVELO_VERSION "unknown"
@@ -141,9 +142,17 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const auto store =
-            openStore(options.database.empty() ? defaultDatabase() : options.database);
+        const std::string database =
+            options.database.empty() ? defaultDatabase() : options.database;
+        if (!options.command.empty() && options.command[0] == "backup") {
+            return backupBoard(database, options.command[1]);
+        }
+        if (!options.command.empty() && options.command[0] == "import") {
+            return importBoard(database, options.command[1], options.merge);
+        }
+        const auto store = openStore(database);
         if (options.command.empty()) {
+            store->markServing();  // an import from this store now refuses, while it serves
             return serve(*store, options, limits);
         }
         return options.command[0] == "remove" ? removeEntry(*store, options.command[1])

@@ -43,6 +43,10 @@ constexpr long long migrationLock = 0x7a75766c;
 // With an address's hash, held while a recording from it is queued: two boards counting its
 // checks at once would each let one more through.
 constexpr int queueLock = 0x7a76;
+// Held shared by every process serving the database, for as long as it serves.
+constexpr long long servingLock = 0x7a75766d;
+// Games read at a time when the whole store is read.
+constexpr int gamesPerRead = 200;
 
 // Connections one board process opens at most: its requests and workers wait for a free one
 // rather than crowd the server, whose limit all the board's processes share.
@@ -302,7 +306,113 @@ class postgresStore : public boardStore {
         });
     }
 
+    int schemaVersion() override {
+        return run([](pqxx::work& w) {
+            return w.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<int>();
+        });
+    }
+
+    std::int64_t gameCount() override {
+        return run([](pqxx::work& w) {
+            return w.exec("SELECT COUNT(*) FROM games")[0][0].as<std::int64_t>();
+        });
+    }
+
+    // Read a page at a time, all in one snapshot of the database.
+    void eachStoredGame(const std::function<void(const storedGame&)>& take) override {
+        run([&](pqxx::work& w) {
+            w.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+            std::int64_t after = 0;
+            for (bool first = true, more = true; more; first = false) {
+                const auto page = w.exec_params(
+                    std::string("SELECT ") + gameColumns +
+                        ", recording, queued_ms, lease_until_ms, attempts, checks.game, "
+                        "settled_ms, address, retries, taken FROM games "
+                        "LEFT JOIN checks ON checks.game = games.id WHERE $1 OR id > $2 "
+                        "ORDER BY id LIMIT $3",
+                    first, after, gamesPerRead);
+                for (const auto& r : page) {
+                    take(readStoredGame(r));
+                    after = r[0].as<std::int64_t>();
+                }
+                more = page.size() == static_cast<std::size_t>(gamesPerRead);
+            }
+            return 0;
+        });
+    }
+
+    int putStoredGames(const std::vector<storedGame>& games) override {
+        return run([&](pqxx::work& w) {
+            int written = 0;
+            for (const storedGame& g : games) {
+                written += putStoredGame(w, g);
+            }
+            return written;
+        });
+    }
+
+    // A session's advisory lock, on a connection of its own that stays open while the store does.
+    void markServing() override {
+        try {
+            servingConnection = std::make_unique<pqxx::connection>(url);
+            pqxx::nontransaction w(*servingConnection);
+            w.exec_params("SELECT pg_advisory_lock_shared($1)", servingLock);
+        } catch (const std::exception& e) {
+            throw storeError("PostgreSQL: " + firstLine(e.what()));
+        }
+    }
+
+    bool servedElsewhere() override {
+        return run([](pqxx::work& w) {
+            return !w.exec_params("SELECT pg_try_advisory_xact_lock($1)", servingLock)[0][0]
+                        .as<bool>();
+        });
+    }
+
   private:
+    static storedGame readStoredGame(const pqxx::row& r) {
+        storedGame g{.row = readGame(r), .settledMs = r[14].as<std::int64_t>(), .recording = {},
+                     .check = {}};
+        if (!r[9].is_null()) {
+            g.recording = pqxx::binarystring(r[9]).str();
+        }
+        if (!r[13].is_null()) {
+            g.check = queuedCheck{.queuedMs = r[10].as<std::int64_t>(),
+                                  .leaseUntilMs = r[11].as<std::int64_t>(),
+                                  .attempts = r[12].as<int>(),
+                                  .address = r[15].as<std::string>(),
+                                  .retries = r[16].as<int>(),
+                                  .taken = r[17].as<bool>()};
+        }
+        return g;
+    }
+
+    // One game and its place in the queue; 0 when the id was taken already.
+    static int putStoredGame(pqxx::work& w, const storedGame& g) {
+        const gameRow& r = g.row;
+        const auto put = [&](const auto& recording) {
+            return w.exec_params(
+                "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, received_ms, "
+                "score, reason, recording, settled_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
+                "$9, $10, $11) ON CONFLICT (id) DO NOTHING",
+                r.id, static_cast<std::int64_t>(r.seed), r.issuedMs, r.expiresMs,
+                std::string(stateName(r.state)), r.name, r.receivedMs, r.score, r.reason,
+                recording, g.settledMs);
+        };
+        const bool written =
+            (g.recording ? put(pqxx::binarystring(g.recording->data(), g.recording->size()))
+                         : put(nullptr))
+                .affected_rows() == 1;
+        if (written && g.check) {
+            w.exec_params(
+                "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts, address, retries, "
+                "taken) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                r.id, g.check->queuedMs, g.check->leaseUntilMs, g.check->attempts,
+                g.check->address, g.check->retries, g.check->taken);
+        }
+        return written ? 1 : 0;
+    }
+
     // Runs f in a transaction on a connection of the pool, committing when f returns. A broken
     // connection is dropped; the next call opens a new one, so the board outlives a restart of
     // the database.
@@ -369,6 +479,7 @@ class postgresStore : public boardStore {
     }
 
     std::string url;
+    std::unique_ptr<pqxx::connection> servingConnection;  // holds servingLock while serving
     std::mutex lock;
     std::condition_variable freed;
     std::vector<std::unique_ptr<pqxx::connection>> idle;

@@ -1,9 +1,15 @@
 // The board's store in one SQLite file: the default, with nothing to install or start. One
 // connection behind a lock; the queue and its leases work as on PostgreSQL, for one process.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include "board/sqliteStatement.h"
 #include "board/store.h"
 
 namespace board {
@@ -39,48 +45,6 @@ const char* const migrations[] = {
 constexpr const char* gameColumns =
     "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
 
-class statement {
-  public:
-    statement(sqlite3* db, const char* sql) : db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            throw storeError(std::string("SQLite: ") + sqlite3_errmsg(db));
-        }
-    }
-    ~statement() { sqlite3_finalize(stmt); }
-    statement(const statement&) = delete;
-    statement& operator=(const statement&) = delete;
-
-    statement& bind(int at, std::int64_t v) {
-        sqlite3_bind_int64(stmt, at, v);
-        return *this;
-    }
-    statement& bindText(int at, const std::string& v) {
-        sqlite3_bind_text(stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    statement& bindBlob(int at, const std::string& v) {
-        sqlite3_bind_blob(stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // True while there is a row to read.
-    bool step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            throw storeError(std::string("SQLite: ") + sqlite3_errmsg(db));
-        }
-        return rc == SQLITE_ROW;
-    }
-    std::int64_t integer(int col) { return sqlite3_column_int64(stmt, col); }
-    std::string text(int col) {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-        return p ? std::string(p, sqlite3_column_bytes(stmt, col)) : std::string();
-    }
-
-  private:
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-};
-
 gameRow readGame(statement& s) {
     gameRow g;
     g.id = s.integer(0);
@@ -97,7 +61,7 @@ gameRow readGame(statement& s) {
 
 class sqliteStore : public boardStore {
   public:
-    explicit sqliteStore(const std::string& path) {
+    explicit sqliteStore(const std::string& path) : path(path) {
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -113,7 +77,12 @@ class sqliteStore : public boardStore {
             throw;
         }
     }
-    ~sqliteStore() override { sqlite3_close(db); }
+    ~sqliteStore() override {
+        sqlite3_close(db);
+        if (lockedFile >= 0) {
+            close(lockedFile);
+        }
+    }
 
     bool addGame(const gameRow& g) override {
         std::lock_guard hold(lock);
@@ -310,6 +279,95 @@ class sqliteStore : public boardStore {
         return games;
     }
 
+    int schemaVersion() override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
+        s.step();
+        return static_cast<int>(s.integer(0));
+    }
+
+    std::int64_t gameCount() override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT COUNT(*) FROM games");
+        s.step();
+        return s.integer(0);
+    }
+
+    // One statement reads in one transaction: the games as of its first step.
+    void eachStoredGame(const std::function<void(const storedGame&)>& take) override {
+        std::lock_guard hold(lock);
+        statement s(db, (std::string("SELECT ") + gameColumns +
+                         ", recording, queued_ms, lease_until_ms, attempts, checks.game, "
+                         "settled_ms, address, retries, taken "
+                         "FROM games LEFT JOIN checks ON checks.game = games.id ORDER BY id")
+                            .c_str());
+        while (s.step()) {
+            storedGame g{.row = readGame(s), .settledMs = s.integer(14), .recording = {},
+                         .check = {}};
+            if (!s.isNull(9)) {
+                g.recording = s.text(9);
+            }
+            if (!s.isNull(13)) {
+                g.check = queuedCheck{.queuedMs = s.integer(10),
+                                      .leaseUntilMs = s.integer(11),
+                                      .attempts = static_cast<int>(s.integer(12)),
+                                      .address = s.text(15),
+                                      .retries = static_cast<int>(s.integer(16)),
+                                      .taken = s.integer(17) != 0};
+            }
+            take(g);
+        }
+    }
+
+    int putStoredGames(const std::vector<storedGame>& games) override {
+        std::lock_guard hold(lock);
+        transaction t(*this);
+        statement put(db,
+                      "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, "
+                      "received_ms, score, reason, recording, settled_ms) VALUES (?1, ?2, ?3, "
+                      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (id) DO NOTHING");
+        statement queue(db,
+                        "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts, address, "
+                        "retries, taken) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        int written = 0;
+        for (const storedGame& g : games) {
+            const gameRow& r = g.row;
+            put.reset();
+            put.bind(1, r.id).bind(2, r.seed).bind(3, r.issuedMs).bind(4, r.expiresMs);
+            put.bindText(5, stateName(r.state)).bindText(6, r.name).bind(7, r.receivedMs);
+            put.bind(8, r.score).bindText(9, r.reason).bindBlob(10, g.recording);
+            put.bind(11, g.settledMs).step();
+            if (sqlite3_changes(db) != 1) {
+                continue;
+            }
+            ++written;
+            if (g.check) {
+                queue.reset();
+                queue.bind(1, r.id).bind(2, g.check->queuedMs).bind(3, g.check->leaseUntilMs);
+                queue.bind(4, g.check->attempts).bindText(5, g.check->address);
+                queue.bind(6, g.check->retries).bind(7, g.check->taken ? 1 : 0).step();
+            }
+        }
+        t.commit();
+        return written;
+    }
+
+    // A shared lock on the database file, which flock keeps apart from SQLite's own locks: any
+    // number of holders, and an exclusive lock tried elsewhere fails while one holds it.
+    void markServing() override {
+        if (flock(lockFile(), LOCK_SH) != 0) {
+            throw storeError("cannot lock " + path + ": " + std::strerror(errno));
+        }
+    }
+
+    bool servedElsewhere() override {
+        if (flock(lockFile(), LOCK_EX | LOCK_NB) == 0) {
+            flock(lockFile(), LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
   private:
     // BEGIN IMMEDIATE takes the write lock at once, so two steps of one change see no one else.
     class transaction {
@@ -345,6 +403,18 @@ class sqliteStore : public boardStore {
         }
     }
 
+    // Opened once and closed only after SQLite's own: closing any descriptor of the file would
+    // drop the POSIX locks SQLite holds on it in this process.
+    int lockFile() {
+        if (lockedFile < 0) {
+            lockedFile = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (lockedFile < 0) {
+            throw storeError("cannot open " + path + ": " + std::strerror(errno));
+        }
+        return lockedFile;
+    }
+
     void migrate() {
         transaction t(*this);
         exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
@@ -365,8 +435,10 @@ class sqliteStore : public boardStore {
         t.commit();
     }
 
+    std::string path;
     sqlite3* db = nullptr;
     std::mutex lock;
+    int lockedFile = -1;  // the flock of a serving board, or of the test for one
 };
 
 }  // namespace

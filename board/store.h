@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +54,24 @@ struct checkJob {
 
 // What became of a recording sent to be checked.
 enum class queueResult { queued, sentAlready, addressFull };
+
+// A check in the queue, as the store keeps it.
+struct queuedCheck {
+    std::int64_t queuedMs = 0;
+    std::int64_t leaseUntilMs = 0;
+    int attempts = 0;
+    std::string address;  // whose recording it is, for the cap on checks queued per address
+    int retries = 0;      // the board's own failures, which cost the game nothing
+    bool taken = false;   // under way, rather than waiting for its next try
+};
+
+// A game as the store keeps it, for copying it whole into another store.
+struct storedGame {
+    gameRow row;
+    std::int64_t settledMs = 0;  // when its verdict came; refused games go 30 days after it
+    std::optional<std::string> recording;
+    std::optional<queuedCheck> check;
+};
 
 // The database cannot be reached or answered with an error: the request fails, nothing is lost.
 class storeError : public std::runtime_error {
@@ -114,6 +133,23 @@ class boardStore {
     virtual int purgeRefused(std::int64_t beforeMs) = 0;
     // Forgets the rate buckets untouched since beforeMs: full again, they say nothing.
     virtual void purgeRateBuckets(std::int64_t beforeMs) = 0;
+
+    // --- copying a board to another store (storeCopy.h), and telling whether it is served ---
+
+    // The version of the schema the store's tables are at.
+    virtual int schemaVersion() = 0;
+    // Every game, of any state.
+    virtual std::int64_t gameCount() = 0;
+    // Hands every game with its recording and queue entry to take, in the order of their ids,
+    // all as of one moment (one read transaction), whatever is written meanwhile.
+    virtual void eachStoredGame(const std::function<void(const storedGame&)>& take) = 0;
+    // Writes games as they were stored elsewhere, in one transaction, skipping those whose id
+    // the store holds already; how many were written.
+    virtual int putStoredGames(const std::vector<storedGame>& games) = 0;
+    // Marks the store as served by this process for as long as the store is open, so that
+    // servedElsewhere() in another process sees it.
+    virtual void markServing() = 0;
+    virtual bool servedElsewhere() = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), making or migrating the

@@ -1,6 +1,9 @@
 # Install rules for any prefix (the program in bin/, its pictures and sounds in share/zuvelo/, the
-# desktop entry, icons, AppStream data and manual) and the Debian package CPack makes from them.
+# desktop entry, icons, AppStream data and manual) and the Debian package CPack makes from them
+# (with the board's, install/board.cmake).
 include(GNUInstallDirs)
+# Every rule here is the game's; install/board.cmake adds the board's package.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 set(ZUVELO_APP_ID org.zuvelo.Zuvelo)
 set(ZUVELO_LICENSE "MIT AND CC-BY-4.0")
@@ -53,7 +56,6 @@ install(FILES ${installSource}/copyright ${installBuild}/changelog.gz
 # cpack -G DEB: zuvelo_VERSION_ARCH.deb, the program in /usr/games as Debian keeps games.
 set(CPACK_PACKAGE_NAME zuvelo)
 set(CPACK_PACKAGE_VENDOR "The Zuvelo developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mouse shooting game with shots that land later")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${installSource}/gamesFolder.cmake)
@@ -62,14 +64,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZUVELO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZUVELO_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A small shooting game for the mouse. Shots do not fly: each one stays where
+# The first line is the summary: each package has its own (CPack's one summary would head both).
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "mouse shooting game with shots that land later
+A small shooting game for the mouse. Shots do not fly: each one stays where
 it was fired, shrinks for half a second and lands, and only a landed shot
 hits. Coloured circles, squares and triangles cross the field for 50 seconds;
 a box names the colour and shade that count. The five best scores are kept.")
 # The libraries the program links come from dpkg-shlibdeps; the rest it loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl4 comes from dpkg-shlibdeps too; named here as the world board's client needs it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
     "libfluidsynth3, timgm6mb-soundfont, fonts-dejavu-core, fonts-open-sans, libcurl4")
-include(CPack)
+# CPack itself is included by install/board.cmake, once the board's package is described too.
