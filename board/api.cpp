@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/playerName.h"
 #include "board/admission.h"
 #include "board/common.h"
+#include "rules/playerName.h"
 
 namespace board {
 namespace {

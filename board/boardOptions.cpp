@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/optionTable.h"
+#include "rules/optionTable.h"
 
 namespace board {
 namespace {
