@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/optionTable.h"
-#include "app/playerName.h"
+#include "rules/optionTable.h"
+#include "rules/playerName.h"
 
 #ifndef ZUVELO_VERSION
 #define ZUVELO_VERSION "unknown"

@@ -1,5 +1,5 @@
-// The rules a recording must meet before the board replays it (names follow the game's own
-// rule, app/playerName.h). Each refusal is one line that the player reads.
+// The rules a recording must meet before the board replays it (names follow the rule it shares
+// with the game, rules/playerName.h). Each refusal is one line that the player reads.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/playerName.h"
 #include "board/admission.h"
 #include "board/common.h"
 #include "board/metrics.h"
+#include "rules/playerName.h"
 
 namespace board {
 namespace {

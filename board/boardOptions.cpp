@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/optionTable.h"
 #include "platform/journal/journalFormat.h"
+#include "rules/optionTable.h"
 
 namespace board {
 namespace {

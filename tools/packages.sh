@@ -29,12 +29,13 @@ GAME_PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev  # the game's requests to a world board, in JSON
 )
 
-# What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON and
-# its two stores.
+# What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON, its
+# two stores and the comparison of names.
 BOARD_PACKAGES=(
     libmicrohttpd-dev nlohmann-json3-dev   # the server and its answers
     libcpp-httplib-dev                     # the board tests' HTTP client
     libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
+    libicu-dev                             # names compared as they look (Unicode, UTS #39)
 )
 
 # What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont

@@ -1,6 +1,8 @@
 // The kit's answers through the journal: handed on, recorded, or replaced by the recording's.
 // In a replay the real Escape key and the real window's close request are still asked for, so
 // the player can end a replay early.
+#include <algorithm>
+
 #include "platform/journal/journal.h"
 #include "platform/journal/journalState.h"
 #include "platform/platform.h"
@@ -55,8 +57,15 @@ int pairAnswer(answerKind kind, int* x, int* y, ask kitAnswer) {
 }  // namespace
 
 int QueryMousePos(int* x, int* y) {
-    return pairAnswer(answerKind::mousePos, x, y,
-                      [](int* kx, int* ky) { return ::QueryMousePos(kx, ky); });
+    return pairAnswer(answerKind::mousePos, x, y, [](int* kx, int* ky) {
+        const int value = ::QueryMousePos(kx, ky);
+        // A window far wider or taller than the picture's shape can put the mouse farther out
+        // than a recording may hold it: the game takes it at the edge of that reach, far off the
+        // picture either way, so that an honest game's recording is never refused for it.
+        *kx = std::clamp(*kx, mouseLeftmost, mouseRightmost);
+        *ky = std::clamp(*ky, mouseTopmost, mouseBottommost);
+        return value;
+    });
 }
 
 int QueryMouseButtons() {

@@ -40,8 +40,8 @@ const char* statePartName(statePart part) {
 bool answerInRange(const answer& a) {
     switch (a.kind) {
         case answerKind::mousePos:
-            return a.value == -1 || (a.value == 0 && within(a.x, -farthestMouse, farthestMouse) &&
-                                     within(a.y, -farthestMouse, farthestMouse));
+            return a.value == -1 || (a.value == 0 && within(a.x, mouseLeftmost, mouseRightmost) &&
+                                     within(a.y, mouseTopmost, mouseBottommost));
         case answerKind::buttons:
             return within(a.value, 0, allButtons);
         case answerKind::key:

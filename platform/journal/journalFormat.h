@@ -24,7 +24,14 @@ constexpr std::size_t largestRecording = 64u << 20;
 constexpr std::size_t longestHeaderText = 40;
 
 // What any kit can answer: a recording holding more is not of this game.
-constexpr int farthestMouse = 65535;      // either way from the picture's corner
+// The mouse: a window reports it over the game's 800 × 600 picture or over the bars and margins
+// beside it, never farther outside the picture than the picture's own width or height.
+constexpr int pictureWidth = 800;
+constexpr int pictureHeight = 600;
+constexpr int mouseLeftmost = -pictureWidth;
+constexpr int mouseRightmost = 2 * pictureWidth - 1;
+constexpr int mouseTopmost = -pictureHeight;
+constexpr int mouseBottommost = 2 * pictureHeight - 1;
 constexpr int largestPictureSide = 8192;  // the kit refuses bigger pictures (MaxImageSide)
 constexpr int allButtons = 7;
 
@@ -72,7 +79,8 @@ struct answer {
     gameState state{};
 };
 
-// True when a kit could have given the answer: mouse within farthestMouse, buttons within
+// True when a kit could have given the answer: the mouse from mouseLeftmost to mouseRightmost
+// and from mouseTopmost to mouseBottommost, buttons within
 // allButtons, keys, sounds and music 0 or 1 (or -1), picture sizes up to largestPictureSide.
 bool answerInRange(const answer& a);
 
@@ -124,7 +132,7 @@ class recordingReader {
   private:
     bool readHeader(recordingFacts& facts, std::string& error);
     bool readText(std::string& text);
-    bool readRecord(answer& a, std::string& error);
+    bool readRecord(answer& a, int frame, std::string& error);
     bool readValue(answer& a, std::uint8_t low);
     bool readEnd(recordingFacts& facts, int framesSeen, std::string& error);
     bool readVarint(std::uint32_t& v);

@@ -160,9 +160,25 @@ bool recordingReader::readValue(answer& a, std::uint8_t low) {
     return true;
 }
 
-// One record into a; false with error set at a byte that starts no record, at the file's end,
-// or at an answer no kit gives.
-bool recordingReader::readRecord(answer& a, std::string& error) {
+namespace {
+
+// Why a, an answer no kit gives, is out of range: the mouse with where it was, the rest by kind.
+std::string outOfRange(const answer& a, std::size_t byte, int frame) {
+    std::string why = "out of range at byte " + std::to_string(byte) + " in frame " +
+                      std::to_string(frame) + ": " + kindName(a.kind);
+    if (a.kind == answerKind::mousePos && a.value == 0) {
+        return why + " at (" + std::to_string(a.x) + ", " + std::to_string(a.y) +
+               "), farther outside the " + std::to_string(pictureWidth) + " x " +
+               std::to_string(pictureHeight) + " picture than any window reports";
+    }
+    return why + " that no kit gives";
+}
+
+}  // namespace
+
+// One record of frame into a; false with error set at a byte that starts no record, at the
+// file's end, or at an answer no kit gives.
+bool recordingReader::readRecord(answer& a, int frame, std::string& error) {
     const std::size_t start = at;
     const auto head = static_cast<std::uint8_t>(bytes[at++]);
     const int kind = head >> 4;
@@ -176,8 +192,7 @@ bool recordingReader::readRecord(answer& a, std::string& error) {
         return false;
     }
     if (!answerInRange(a)) {
-        error = std::string("out of range at byte ") + std::to_string(start) + ": " +
-                kindName(a.kind) + " that no kit gives";
+        error = outOfRange(a, start, frame);
         return false;
     }
     return true;
@@ -232,7 +247,7 @@ bool recordingReader::check(recordingFacts& facts, std::string& error) {
         if (static_cast<std::uint8_t>(bytes[at]) >> 4 == endKind) {
             break;
         }
-        if (!readRecord(a, error)) {
+        if (!readRecord(a, frames + 1, error)) {
             if (error == "cut short") {
                 error += " in frame " + std::to_string(frames + 1);
             }
@@ -256,7 +271,7 @@ bool recordingReader::next(answer& a) {
         return false;
     }
     std::string ignored;
-    return readRecord(a, ignored);
+    return readRecord(a, 0, ignored);
 }
 
 }  // namespace journal

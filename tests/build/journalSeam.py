@@ -4,13 +4,12 @@ it so: every compile of app/, aim/, objects/ and scenes/ defines ZUVELO_GAME_COD
 flags of such a compile, a call of any answer around the journal does not compile while the same
 call through journal:: does; and no file of the game includes a kit backend or SDL.
 Reads the build's compile_commands.json. Usage: journalSeam.py BUILD_DIR SOURCE_DIR"""
-import json
 import os
 import re
-import shlex
-import subprocess
 import sys
-import tempfile
+
+import compileCommands
+from compileCommands import arguments
 
 GAME_FOLDERS = ("app/", "aim/", "objects/", "scenes/")
 MARK = "-DZUVELO_GAME_CODE"
@@ -29,41 +28,18 @@ PROBE = """#include "platform/platform.h"
 int probe() {{ {body} }}
 """
 # zuvelo-replay's entry point picks the headless kit for the whole program, as the other
-# programs' links pick theirs.
-KIT_CHOOSERS = ("app/replayMain.cpp",)
+# programs' links pick theirs; the page's program tells the page when its game has ended.
+KIT_CHOOSERS = ("app/replayMain.cpp", "app/webMain.cpp")
 BACKEND_INCLUDE = re.compile(r'#\s*include\s*[<"](SDL|platform/(sdl|headless|web)/)')
 
 
-def arguments(entry):
-    args = entry.get("arguments") or shlex.split(entry["command"])
-    if os.path.basename(args[0]) == "ccache":
-        args = args[1:]
-    out, skip = [], False
-    for a in args:
-        if skip:
-            skip = False
-        elif a == "-o":
-            skip = True
-        elif a != "-c" and not a.endswith(entry["file"]) and a != entry["file"]:
-            out.append(a)
-    return out
-
-
 def compiles(args, directory, body):
-    with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as f:
-        f.write(PROBE.format(body=body))
-    try:
-        run = subprocess.run(args + ["-fsyntax-only", f.name], cwd=directory,
-                             capture_output=True, text=True)
-        return run.returncode == 0, run.stderr
-    finally:
-        os.unlink(f.name)
+    return compileCommands.compiles(args, directory, PROBE.format(body=body))
 
 
 def main():
     build, source = sys.argv[1], os.path.realpath(sys.argv[2])
-    with open(os.path.join(build, "compile_commands.json")) as f:
-        entries = json.load(f)
+    entries = compileCommands.load(build)
     game = [e for e in entries
             if os.path.relpath(e["file"], source).startswith(GAME_FOLDERS)]
     found = [f"{os.path.relpath(e['file'], source)}: built without {MARK}"

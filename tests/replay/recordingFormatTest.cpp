@@ -78,8 +78,8 @@ TEST(recordingFormatTest, everyAnswerComesBackAsItWentIn) {
         pair(answerKind::mousePos, 400, 300),
         pair(answerKind::mousePos, 400, 300),
         pair(answerKind::mousePos, -5, 700),
-        pair(answerKind::mousePos, -65535, 65535),
-        pair(answerKind::mousePos, 65535, -65535),
+        pair(answerKind::mousePos, journal::mouseLeftmost, journal::mouseBottommost),
+        pair(answerKind::mousePos, journal::mouseRightmost, journal::mouseTopmost),
         scalar(answerKind::mousePos, -1),
         pair(answerKind::mousePos, 0, 0),
         scalar(answerKind::buttons, 0),
@@ -138,8 +138,8 @@ TEST(recordingFormatTest, aStillMouseCostsOneByteAFrame) {
 // A valid recording of three frames, the second moving the mouse far (varints of several bytes).
 std::string sample() {
     return write({{pair(answerKind::mousePos, 400, 300), scalar(answerKind::buttons, 0)},
-                  {pair(answerKind::mousePos, 60000, -60000), scalar(answerKind::buttons, 1),
-                   table({30, 25, 20, 15, 10})},
+                  {pair(answerKind::mousePos, journal::mouseRightmost, journal::mouseTopmost),
+                   scalar(answerKind::buttons, 1), table({30, 25, 20, 15, 10})},
                   {scalar(answerKind::key, 0)}});
 }
 
@@ -233,7 +233,11 @@ struct outOfRange {
 // Each would take the game where no kit can: written as the writer writes anything, refused by
 // the reader before a frame plays.
 const outOfRange outOfRanges[] = {
-    {"mouse far right", pair(answerKind::mousePos, 65536, 0)},
+    {"mouse a picture's width and one left of it", pair(answerKind::mousePos, -801, 300)},
+    {"mouse a picture's width and one right of it", pair(answerKind::mousePos, 1600, 300)},
+    {"mouse a picture's height and one above it", pair(answerKind::mousePos, 400, -601)},
+    {"mouse a picture's height and one below it", pair(answerKind::mousePos, 400, 1200)},
+    {"mouse at 65535", pair(answerKind::mousePos, 65535, 65535)},
     {"mouse far up", pair(answerKind::mousePos, 0, -65536)},
     {"mouse at thirty million", pair(answerKind::mousePos, 30'000'000, 300)},
     {"mouse at the least int", pair(answerKind::mousePos, INT_MIN, 0)},
@@ -259,6 +263,7 @@ TEST_P(outOfRangeTest, isRefusedNamingTheAnswer) {
     std::string error;
     EXPECT_FALSE(reader.check(facts, error));
     EXPECT_NE(error.find(std::string("out of range at byte ")), std::string::npos) << error;
+    EXPECT_NE(error.find("in frame 2: "), std::string::npos) << error;
     EXPECT_NE(error.find(journal::kindName(a.kind)), std::string::npos) << error;
 }
 

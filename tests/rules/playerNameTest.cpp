@@ -1,6 +1,6 @@
 // The board's name rule: counted in characters, not bytes; anything that does not print, or is
 // not UTF-8, refused with a line saying why.
-#include "app/playerName.h"
+#include "rules/playerName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The board's name rule over UTF-8, for the board and the game alike: decoded here, since a name
 // is counted in characters and a byte that does not decode would reach the board as something
 // else.
-#include "app/playerName.h"
+#include "rules/playerName.h"
 
 #include <array>
 #include <cstdint>
