@@ -48,8 +48,9 @@ export function makeFiles(page) {
         page.assets.music = files.music;
         // Decoding needs no running audio: an offline context does it before the first press.
         decoder = new OfflineAudioContext(2, 1, 44100);
-        const loadFile = (path) => (path in files.sounds ? loadSound(page, path, files.sounds[path]) :
-                                                           loadPicture(page, path));
+        const loadFile = (path) => (path in files.sounds ?
+                                        loadSound(page, path, files.sounds[path]) :
+                                        loadPicture(page, path));
         const arrive = (path, when) => {
             const done =
                 when.then(() => loadFile(path)).then(() => page.assets.arriving.delete(path));
