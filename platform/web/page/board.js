@@ -3,9 +3,8 @@
 // game, only at the player's word, with the board's verdict in plain words. A replay of a board
 // game names its player and score. Served by anything else, the page asks nothing and shows none
 // of this. The board marks every file of the page it serves with a header naming its API.
-'use strict';
 
-function makeBoard(page, recordings) {
+export function makeBoard(page, recordings) {
     const boardHeader = 'X-Zuvelo-Board';
     const nameKey = 'zuvelo.boardName';
     const worldLength = 10;

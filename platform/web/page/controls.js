@@ -2,41 +2,15 @@
 // the shade button, pause-and-leave (for Escape), mute, colour marks, full screen where the
 // browser allows it, and how to play. The cards and the replay's banner are placed with them,
 // so that none lies over another.
-'use strict';
-
-// A mouse has its right button; a touch screen gets the shade button.
-function touchScreen() {
-    return navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
-}
+import {makeHowTo} from './howTo.js';
+import {screenLayout} from './layout.js';
+import {makeTouch, onPress, touchScreen} from './touch.js';
 
 // Touch, the buttons and the how-to card, for the game's page.
-function makePageControls(page, settings) {
+export function makePageControls(page, settings) {
     const touch = makeTouch(page);
     const howTo = makeHowTo(page, settings);
     return makeControls(page, {mute: page.mute, touch, settings, howTo});
-}
-
-// A press of a button: a finger, pen or mouse lifted on it, or the keyboard's click. A click
-// would not come while another finger is held on the picture.
-function onPress(element, action) {
-    let downOn = null;
-    element.addEventListener('pointerdown', (event) => {
-        downOn = event.pointerId;
-    });
-    element.addEventListener('pointerup', (event) => {
-        if (event.pointerId === downOn)
-            action();
-        downOn = null;
-    });
-    element.addEventListener('pointercancel', () => {
-        downOn = null;
-    });
-    // No click made up after a touch: it would land on whatever the press put in its place.
-    element.addEventListener('touchend', (event) => event.preventDefault());
-    element.addEventListener('click', (event) => {
-        if (event.detail === 0)
-            action();  // Enter or Space
-    });
 }
 
 function makeControls(page, {mute, touch, settings, howTo}) {

@@ -3,7 +3,7 @@
 // targets and their points, the shade and how to switch it, and the power-ups, with small
 // pictures from the game's own art. Any click, tap or key puts it away (and is not the game's);
 // it is remembered as seen, and the page's ? button brings it back, pausing the game behind it.
-'use strict';
+import {touchScreen} from './touch.js';
 
 // The card's words and pictures, for a touch screen or a mouse.
 function howToText(touch) {
@@ -41,7 +41,7 @@ ${row(pic('item1') + pic('item2'), `Leave a shot on a power-up flying in from th
 <div class="go">${touch ? 'Tap' : 'Click or press any key'} to play.</div>`;
 }
 
-function makeHowTo(page, settings) {
+export function makeHowTo(page, settings) {
     const card = document.createElement('div');
     card.id = 'howto';
     card.className = 'card';

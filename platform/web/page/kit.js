@@ -1,11 +1,13 @@
 // The web kit as the game's program sees it (through webImports.js): one per game, made by the
 // page, joining the drawing and audio halves with the window, input and clock.
-'use strict';
+import {makeAudio} from './kitAudio.js';
+import {makeDrawing} from './kitDrawing.js';
+import {makePacer} from './pacing.js';
 
 // Longest stretch of the game's own work without handing the page back to the browser.
 const longestBusyMs = 100;
 
-function makeKit(page, onEnded) {
+export function makeKit(page, onEnded) {
     const drawing = makeDrawing(page);
     const audio = makeAudio(page);
     let handedBackAt = performance.now();

@@ -1,9 +1,9 @@
 // The web kit's sound effects and music over Web Audio. Until the player's first click or key the
 // page has no running audio: effects are not heard and music waits, counting as playing, to
 // start with that first press.
-'use strict';
+import {loadFailed, pagePath} from './kitDrawing.js';
 
-function makeAudio(page) {
+export function makeAudio(page) {
     const sounds = new Map();
     let nextSound = 0;
     let music = null;  // {buffer, source, ended}

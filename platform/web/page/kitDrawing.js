@@ -1,10 +1,9 @@
 // The web kit's pictures, shapes and text, drawn straight into the page's canvas: the browser
 // shows it only when the game's frame loop hands the page back, by then the frame is whole.
-'use strict';
 
 // What a load that fails answers instead of a handle, so that the program can say why
 // (webMedia.cpp keeps the same numbers).
-const loadFailed = {
+export const loadFailed = {
     missing: -1,
     undecodable: -2,
     tooLarge: -3,
@@ -13,7 +12,7 @@ const loadFailed = {
 };
 
 // The picture's path as the game names it ("./pic/x.png") turned into the page's ("pic/x.png").
-function pagePath(file) { return file.replace(/^(\.\/)+/, ''); }
+export function pagePath(file) { return file.replace(/^(\.\/)+/, ''); }
 
 // Where a picture's larger source is kept: in large/ beside it (platform/common/largeSource.h).
 function largeSourcePath(path) {
@@ -70,7 +69,7 @@ function solidText(f, text, color) {
     return {canvas: scratch, pad};
 }
 
-function makeDrawing(page) {
+export function makeDrawing(page) {
     const images = new Map();
     const fonts = new Map();
     const discs = new Map();

@@ -3,7 +3,6 @@
 // and the replay's banner, all clear of the screen's edges and its notches (the safe-area
 // insets). A plain function of the screen's size, so that a turn of the phone or a hidden
 // picture cannot leave anything where the last screen had it.
-'use strict';
 
 const layoutSizes = {
     control: 48,  // CSS pixels: a thumb's width
@@ -17,7 +16,7 @@ const layoutSizes = {
 
 // view: {width, height, insets: {top, right, bottom, left}}; count: the buttons in the bar.
 // Every box is {left, top, width, height} in CSS pixels.
-function screenLayout(view, count) {
+export function screenLayout(view, count) {
     const s = layoutSizes;
     const {width, height, insets} = view;
     const pictureWidth = Math.min(width, (height * 4) / 3);

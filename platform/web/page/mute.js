@@ -1,9 +1,8 @@
 // The page's mute: every sound of the game goes through one gain at the end of the audio graph,
 // and a meter behind it, so that a muted page sends nothing to the speakers while the game's
 // sounds still start and end as before. M and the page's button switch it.
-'use strict';
 
-function makeMute(page, settings) {
+export function makeMute(page, settings) {
     let muted = settings.get('muted');
     let end = null;  // {audio, gain, meter}
     const listeners = [];

@@ -1,9 +1,8 @@
 // What the page says when the game cannot start or stops on an error: a plain message in place of
 // the picture, saying what happened, instead of a black page or the card of a game that ended
 // as it should.
-'use strict';
 
-function makeNotice(page) {
+export function makeNotice(page) {
     let shown = null;
 
     function show(text) {

@@ -1,7 +1,6 @@
 // The web kit's waits: a timer to just before the deadline and a spin over what is left, since
-// browser timers fire a little late and only to the millisecond. Also loaded by the pacing
+// browser timers fire a little late and only to the millisecond. Also imported by the pacing
 // benchmark's floor page, so that both are paced alike.
-'use strict';
 
 // How long before the deadline the timer is set to fire: wide enough to cover how late timers
 // have been firing lately, so that the spin after it is as short as being on time allows. A late
@@ -17,7 +16,7 @@ const wakeMargin = {
 // now() reads the clock the deadlines are given in, which runs `scale` times faster than real
 // time; sleepUntil(ms, done) calls done at or after now() reads ms, never before, with true when
 // the browser had the thread meanwhile (a short sleep only spins).
-function makePacer(now, scale) {
+export function makePacer(now, scale) {
     let margin = wakeMargin.first;
 
     function sleepUntil(ms, done, yielded = false) {

@@ -1,10 +1,10 @@
 // The page's recordings: every game played here is recorded in the program's own file system and
 // offered on the end card as a file; a recording given as ?replay=ADDRESS, dropped onto the page
 // or chosen on the card is played back instead of a game, with its verdict on the card.
-'use strict';
+import {onPress, touchScreen} from './touch.js';
 
 // start(options) starts a game of the program with these module options added to its own.
-function makeRecordings(page, start) {
+export function makeRecordings(page, start) {
     const recordPath = '/tmp/game.zrec';
     const replayPath = '/tmp/replay.zrec';
     const pageProgram = 'zuvelo';

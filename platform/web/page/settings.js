@@ -1,9 +1,8 @@
 // The player's choices of the page (mute, colour marks, the how-to card seen), kept in the
 // browser's storage for the page's address; a browser without storage keeps them until the page
 // closes.
-'use strict';
 
-function makeSettings() {
+export function makeSettings() {
     const kept = new Map();
     const key = (name) => `zuvelo.${name}`;
     let store = null;

@@ -7,9 +7,9 @@
 // one the page went away before storing is merged at the next start; the stored entry keeps the
 // ids of the latest saves in it, so none counts twice. A storage that does not open in time is
 // done without, saying so on the page.
-'use strict';
+import {makeUnsavedScores} from './unsavedScores.js';
 
-function makeStorage(page, folder) {
+export function makeStorage(folder) {
     const file = `${folder}/HiScore.dat`;
     const database = folder;  // the names the page's earlier builds kept the table under
     const version = 21;

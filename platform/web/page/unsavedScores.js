@@ -2,9 +2,8 @@
 // in the background, and a page reloaded or closed before that write ends would lose the round's
 // score. Each save is noted here first and the note dropped once the write is done; the next start
 // merges the notes left over. Notes are read as untrusted: a damaged one is dropped.
-'use strict';
 
-function makeUnsavedScores() {
+export function makeUnsavedScores() {
     const prefix = 'zuvelo.unsavedScores.';
     const longestNote = 300;  // characters: an id and two lists of at most five numbers
     const tableLength = 5;

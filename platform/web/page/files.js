@@ -1,0 +1,80 @@
+// The page's files: the list in files.json, the title's pictures and effects fetched and decoded
+// before the game starts and the rest while the title plays, the music decoded once for every
+// game. A file that cannot be had or decoded is left out as broken: the game's load of it fails
+// (saying why), and the game goes on.
+
+export async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok)
+        throw new Error(`${url}: ${response.status}`);
+    return response.arrayBuffer();
+}
+
+async function loadPicture(page, path) {
+    try {
+        const bitmap = await createImageBitmap(new Blob([await fetchBytes(path)]));
+        page.assets.pictures.set(
+            path, {path, bitmap, width: bitmap.width, height: bitmap.height});
+    } catch (e) {
+        page.assets.broken.add(path);
+    }
+}
+async function loadSound(page, path, url) {
+    try {
+        page.assets.sounds.set(path, await page.decodeSound(await fetchBytes(url)));
+    } catch (e) {
+        page.assets.broken.add(path);
+    }
+}
+
+// Gives the page its decodeSound and musicBuffer; load(programIn) fetches the files.
+export function makeFiles(page) {
+    let decoder = null;
+    const musicBuffers = new Map();
+    const decodeSound = (bytes) => decoder.decodeAudioData(bytes);
+    page.decodeSound = decodeSound;
+    page.musicBuffer = (url) => {
+        if (!musicBuffers.has(url))
+            musicBuffers.set(url, fetchBytes(url).then(decodeSound));
+        return musicBuffers.get(url);
+    };
+
+    // The program starts while the files its title loads are on their way (files.json lists them
+    // first), and its loads wait for them; the rest follow once those are in, while the title
+    // plays. A load of a file still on its way waits for it. programIn is kept when the program
+    // is compiled (or null when the page does not compile it itself).
+    async function load(programIn) {
+        const files = await (await fetch('files.json')).json();
+        page.assets.music = files.music;
+        // Decoding needs no running audio: an offline context does it before the first press.
+        decoder = new OfflineAudioContext(2, 1, 44100);
+        const loadFile = (path) => (path in files.sounds ?
+                                        loadSound(page, path, files.sounds[path]) :
+                                        loadPicture(page, path));
+        const arrive = (path, when) => {
+            const done =
+                when.then(() => loadFile(path)).then(() => page.assets.arriving.delete(path));
+            page.assets.arriving.set(path, done);
+            return done;
+        };
+        const first = new Set(files.first);
+        let laterMayStart;
+        const laterStart = new Promise((resolve) => { laterMayStart = resolve; });
+        const firstIn = Promise.all(files.first.map((path) => arrive(path, Promise.resolve())));
+        [...files.pictures, ...Object.keys(files.sounds)]
+            .filter((path) => !first.has(path))
+            .forEach((path) => arrive(path, laterStart));
+        // The title's music next, so it is ready by the first press, then everything else; not
+        // before the program is in, which the first frame needs more.
+        Promise.all([firstIn, programIn && programIn.catch(() => {})]).then(() => {
+            const titleMusic = files.music[files.firstMusic];
+            return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
+        }).then(() => {
+            laterMayStart();
+            Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));
+        });
+        // The face is measured when the game makes its fonts: it must be in before the program.
+        await document.fonts.load('20px "Zuvelo Light"', '0123456789\u221e');
+    }
+    return {load};
+}
