@@ -36,8 +36,8 @@ class boardMoveTest : public storePairTest {
     // A board over the store whose every replay scores 7.
     std::unique_ptr<boardProcess> serve(const std::string& url) {
         auto board = std::make_unique<boardProcess>(
-            std::vector<std::string>{"--database", url, "--replay-program", standInReplay()},
-            std::map<std::string, std::string>{{"STAND_IN", "score"}});
+            std::vector<std::string>{"--database", url, "--replay-program",
+                                     standInReplay("score")});
         EXPECT_NE(board->port(), 0) << board->log();
         return board;
     }
@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(boardStopTest, SigtermFinishesTheCheckUnderWay) {
     testDatabase database{storeKind::sqlite};
     boardProcess board(
-        {"--database", database.url(), "--replay-program", standInReplay()},
-        {{"STAND_IN", "slow"}, {"STAND_IN_SECONDS", "2"}, {"STAND_IN_REPLAY", replayProgram()}});
+        {"--database", database.url(), "--replay-program", standInReplay("slow")});
     ASSERT_NE(board.port(), 0) << board.log();
     auto client = board.client();
     const issued game = issueGame(client);

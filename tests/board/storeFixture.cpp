@@ -89,12 +89,13 @@ everyState fillEveryState(boardStore& store, std::int64_t firstId, bool queued) 
     g.checkingTaken = id++;
     take(store, g.checkingTaken, baseMs + 70, "Ann");
     if (queued) {
-        g.checkingWaiting = id++;
-        queue(store, g.checkingWaiting, baseMs + 80, "Cy");
-        // A check the board failed, given back to wait for its next try.
+        // A check the board failed, given back to wait a day for its next try; then one that
+        // waits for its first, the next to be taken.
         g.checkingRetried = id++;
-        take(store, g.checkingRetried, baseMs + 90, "Di");
-        store.releaseCheck(g.checkingRetried, baseMs + 60000);
+        take(store, g.checkingRetried, baseMs + 80, "Di");
+        store.releaseCheck(g.checkingRetried, board::nowMs() + 24 * 60 * 60 * 1000);
+        g.checkingWaiting = id++;
+        queue(store, g.checkingWaiting, baseMs + 90, "Cy");
     } else {
         store.settleCheck(g.checkingTaken, true, 12, "", baseMs + 3000);
     }
