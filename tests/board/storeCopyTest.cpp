@@ -99,7 +99,7 @@ TEST_P(storeCopyTest, ABackupRestoresIntoAnEmptyStoreOfEitherKind) {
     const std::string file = folderOf(scratch) + "/backup.sqlite";
     std::string out;
     ASSERT_EQ(board({"--database", from.url(), "backup", file}, out), 0) << out;
-    EXPECT_NE(out.find("backed up 8 games (schema version "), std::string::npos) << out;
+    EXPECT_NE(out.find("backed up 9 games (schema version "), std::string::npos) << out;
     ASSERT_EQ(board({"--database", to.url(), "import", "sqlite:" + file}, out), 0) << out;
     expectSameStores(*source, *openStore(to.url()));
 }
