@@ -8,35 +8,10 @@
 #include <type_traits>
 
 #include "board/store.h"
+#include "board/storeSql.h"
 
 namespace board {
 namespace {
-
-const char* const migrations[] = {
-    R"(CREATE TABLE games (
-           id BIGINT PRIMARY KEY, seed BIGINT NOT NULL,
-           issued_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL, state TEXT NOT NULL,
-           name TEXT NOT NULL DEFAULT '', received_ms BIGINT NOT NULL DEFAULT 0,
-           recording BYTEA, score INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '');
-       CREATE INDEX games_board ON games (state, score DESC, issued_ms, id);
-       CREATE TABLE checks (
-           game BIGINT PRIMARY KEY REFERENCES games (id), queued_ms BIGINT NOT NULL,
-           lease_until_ms BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);)",
-    // Limits shared by every board, retries that cost the game nothing, and refused games that
-    // keep their verdict (for 30 days) but not their recording.
-    R"(ALTER TABLE checks ADD COLUMN address TEXT NOT NULL DEFAULT '',
-           ADD COLUMN retries INTEGER NOT NULL DEFAULT 0,
-           ADD COLUMN taken BOOLEAN NOT NULL DEFAULT FALSE;
-       CREATE INDEX checks_address ON checks (address);
-       ALTER TABLE games ADD COLUMN settled_ms BIGINT NOT NULL DEFAULT 0;
-       UPDATE games SET settled_ms = received_ms WHERE state IN ('accepted', 'refused', 'removed');
-       UPDATE games SET recording = NULL WHERE state = 'refused';
-       CREATE INDEX games_settled ON games (state, settled_ms);
-       CREATE TABLE rate_buckets (
-           kind TEXT NOT NULL, address TEXT NOT NULL, tokens DOUBLE PRECISION NOT NULL,
-           at_ms BIGINT NOT NULL, PRIMARY KEY (kind, address));
-       CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
-};
 
 // Held while one process migrates, so that boards starting together migrate once.
 constexpr long long migrationLock = 0x7a75766c;
@@ -45,15 +20,15 @@ constexpr long long migrationLock = 0x7a75766c;
 constexpr int queueLock = 0x7a76;
 // Held shared by every process serving the database, for as long as it serves.
 constexpr long long servingLock = 0x7a75766d;
+// Takes the oldest check free to take that no other process is taking: their workers pass over
+// each other's rows rather than wait on them.
+const std::string takeCheckSql = sql::takeCheck(" FOR UPDATE SKIP LOCKED");
 // Games read at a time when the whole store is read.
 constexpr int gamesPerRead = 200;
 
 // Connections one board process opens at most: its requests and workers wait for a free one
 // rather than crowd the server, whose limit all the board's processes share.
 constexpr int mostConnections = 8;
-
-constexpr const char* gameColumns =
-    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -78,49 +53,36 @@ class postgresStore : public boardStore {
     explicit postgresStore(std::string url) : url(std::move(url)) {
         run([](pqxx::work& w) {
             w.exec_params("SELECT pg_advisory_xact_lock($1)", migrationLock);
-            w.exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
-            const auto have =
-                w.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<size_t>();
-            const std::size_t latest = std::size(migrations);
-            if (have > latest) {
-                throw storeError("the database was made by a newer board (schema version " +
-                                 std::to_string(have) + ")");
+            w.exec(sql::createSchemaTable);
+            const auto have = w.exec(sql::schemaVersion)[0][0].as<std::size_t>();
+            for (const std::string& migration :
+                 sql::migrationsAfter(have, sql::dialect::postgres)) {
+                w.exec(migration);
             }
-            for (std::size_t v = have; v < latest; ++v) {
-                w.exec(migrations[v]);
-            }
-            w.exec("DELETE FROM board_schema");
-            w.exec_params("INSERT INTO board_schema (version) VALUES ($1)", latest);
+            w.exec(sql::clearSchemaVersion);
+            w.exec_params(sql::putSchemaVersion, sql::latestSchema());
             return 0;
         });
     }
 
     bool addGame(const gameRow& g) override {
         return run([&](pqxx::work& w) {
-            return w.exec_params(
-                        "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
-                        "VALUES ($1, $2, $3, $4, 'issued') ON CONFLICT (id) DO NOTHING",
-                        g.id, static_cast<std::int64_t>(g.seed), g.issuedMs, g.expiresMs)
+            return w.exec_params(sql::addGame, g.id, static_cast<std::int64_t>(g.seed), g.issuedMs,
+                                 g.expiresMs)
                        .affected_rows() == 1;
         });
     }
 
     std::optional<gameRow> findGame(std::int64_t id) override {
         return run([&](pqxx::work& w) -> std::optional<gameRow> {
-            const auto r = w.exec_params(
-                std::string("SELECT ") + gameColumns + " FROM games WHERE id = $1", id);
+            const auto r = w.exec_params(sql::findGame, id);
             return r.empty() ? std::nullopt : std::optional(readGame(r[0]));
         });
     }
 
     int rankOf(const gameRow& g) override {
         return run([&](pqxx::work& w) {
-            return w.exec_params(
-                        "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND (score > $1 "
-                        "OR (score = $1 AND (issued_ms < $2 OR (issued_ms = $2 AND id < $3))))",
-                        g.score, g.issuedMs, g.id)[0][0]
-                       .as<int>() +
-                   1;
+            return w.exec_params(sql::rankOf, g.score, g.issuedMs, g.id)[0][0].as<int>() + 1;
         });
     }
 
@@ -130,21 +92,17 @@ class postgresStore : public boardStore {
         return run([&](pqxx::work& w) {
             // One address's checks are counted by one transaction at a time, on any board.
             w.exec_params("SELECT pg_advisory_xact_lock($1, hashtext($2))", queueLock, address);
-            const bool full = w.exec_params("SELECT COUNT(*) >= $2 FROM checks WHERE address = $1",
-                                            address, mostQueued)[0][0]
-                                  .as<bool>();
-            const auto r = w.exec_params(
-                "UPDATE games SET state = 'checking', name = $2, received_ms = $3, "
-                "recording = $4 WHERE id = $1 AND state = 'issued' AND NOT $5",
-                id, name, nowMs, pqxx::binarystring(recording.data(), recording.size()), full);
+            const bool full = w.exec_params(sql::addressFull, address, mostQueued)[0][0].as<bool>();
+            const auto r =
+                w.exec_params(sql::sendRecording, id, name, nowMs,
+                              pqxx::binarystring(recording.data(), recording.size()), full);
             if (r.affected_rows() != 1) {
-                const auto state = w.exec_params("SELECT state FROM games WHERE id = $1", id);
+                const auto state = w.exec_params(sql::stateOf, id);
                 return full && !state.empty() && state[0][0].as<std::string>() == "issued"
                            ? queueResult::addressFull
                            : queueResult::sentAlready;
             }
-            w.exec_params("INSERT INTO checks (game, queued_ms, address) VALUES ($1, $2, $3)", id,
-                          nowMs, address);
+            w.exec_params(sql::queueCheck, id, nowMs, address);
             return queueResult::queued;
         });
     }
@@ -152,21 +110,14 @@ class postgresStore : public boardStore {
     bool refuseOnArrival(std::int64_t id, const std::string& name, const std::string& reason,
                          std::int64_t nowMs) override {
         return run([&](pqxx::work& w) {
-            return w.exec_params(
-                        "UPDATE games SET state = 'refused', name = $2, received_ms = $3, "
-                        "settled_ms = $3, reason = $4 WHERE id = $1 AND state = 'issued'",
-                        id, name, nowMs, reason)
-                       .affected_rows() == 1;
+            return w.exec_params(sql::refuseOnArrival, id, name, nowMs, reason).affected_rows() ==
+                   1;
         });
     }
 
     std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) override {
         return run([&](pqxx::work& w) -> std::optional<checkJob> {
-            const auto r = w.exec_params(
-                "UPDATE checks SET lease_until_ms = $2, attempts = attempts + 1, taken = TRUE "
-                "WHERE game = (SELECT game FROM checks WHERE lease_until_ms <= $1 ORDER BY "
-                "queued_ms, game LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING game, attempts, retries",
-                nowMs, leaseUntilMs);
+            const auto r = w.exec_params(takeCheckSql, nowMs, leaseUntilMs);
             if (r.empty()) {
                 return std::nullopt;
             }
@@ -174,7 +125,7 @@ class postgresStore : public boardStore {
                          .attempts = r[0][1].as<int>(),
                          .retries = r[0][2].as<int>(),
                          .recording = {}};
-            const auto rec = w.exec_params("SELECT recording FROM games WHERE id = $1", job.game);
+            const auto rec = w.exec_params(sql::recordingById, job.game);
             if (!rec.empty() && !rec[0][0].is_null()) {
                 job.recording = pqxx::binarystring(rec[0][0]).str();
             }
@@ -185,31 +136,21 @@ class postgresStore : public boardStore {
     bool settleCheck(std::int64_t game, bool accepted, int score, const std::string& reason,
                      std::int64_t nowMs) override {
         return run([&](pqxx::work& w) {
-            const auto r = w.exec_params(
-                "UPDATE games SET state = $2, score = $3, reason = $4, settled_ms = $5, "
-                "recording = CASE WHEN $2 = 'accepted' THEN recording END "
-                "WHERE id = $1 AND state = 'checking'",
-                game, std::string(accepted ? "accepted" : "refused"), score, reason, nowMs);
-            w.exec_params("DELETE FROM checks WHERE game = $1", game);
+            const auto r =
+                w.exec_params(sql::settleGame, game, std::string(accepted ? "accepted" : "refused"),
+                              score, reason, nowMs);
+            w.exec_params(sql::dropCheck, game);
             return r.affected_rows() == 1;
         });
     }
 
     void releaseCheck(std::int64_t game, std::int64_t retryAtMs) override {
-        run([&](pqxx::work& w) {
-            return w.exec_params(
-                "UPDATE checks SET lease_until_ms = $2, retries = retries + 1, taken = FALSE "
-                "WHERE game = $1",
-                game, retryAtMs);
-        });
+        run([&](pqxx::work& w) { return w.exec_params(sql::releaseCheck, game, retryAtMs); });
     }
 
     int retryNow() override {
-        return run([&](pqxx::work& w) {
-            return static_cast<int>(
-                w.exec("UPDATE checks SET lease_until_ms = 0 WHERE NOT taken AND retries > 0")
-                    .affected_rows());
-        });
+        return run(
+            [&](pqxx::work& w) { return static_cast<int>(w.exec(sql::retryNow).affected_rows()); });
     }
 
     bool takeRateToken(const std::string& kind, const std::string& address, int perMinute,
@@ -230,10 +171,7 @@ class postgresStore : public boardStore {
     std::vector<boardEntry> top(int limit) override {
         return run([&](pqxx::work& w) {
             std::vector<boardEntry> entries;
-            for (const auto& r : w.exec_params(
-                     "SELECT name, score, id, received_ms FROM games WHERE state = 'accepted' "
-                     "ORDER BY score DESC, issued_ms, id LIMIT $1",
-                     limit)) {
+            for (const auto& r : w.exec_params(sql::top, limit)) {
                 entries.push_back({static_cast<int>(entries.size()) + 1, r[0].as<std::string>(),
                                    r[1].as<int>(), r[2].as<std::int64_t>(),
                                    r[3].as<std::int64_t>()});
@@ -244,8 +182,7 @@ class postgresStore : public boardStore {
 
     std::optional<std::string> recordingOf(std::int64_t id, gameState state) override {
         return run([&](pqxx::work& w) -> std::optional<std::string> {
-            const auto r = w.exec_params("SELECT recording FROM games WHERE id = $1 AND state = $2",
-                                         id, std::string(stateName(state)));
+            const auto r = w.exec_params(sql::recordingOf, id, std::string(stateName(state)));
             if (r.empty() || r[0][0].is_null()) {
                 return std::nullopt;
             }
@@ -254,52 +191,37 @@ class postgresStore : public boardStore {
     }
 
     bool removeGame(std::int64_t id) override {
-        return run([&](pqxx::work& w) {
-            return w.exec_params(
-                        "UPDATE games SET state = 'removed' WHERE id = $1 AND state = "
-                        "'accepted'",
-                        id)
-                       .affected_rows() == 1;
-        });
+        return run(
+            [&](pqxx::work& w) { return w.exec_params(sql::removeGame, id).affected_rows() == 1; });
     }
 
     int purgeUnsent(std::int64_t beforeMs) override {
         return run([&](pqxx::work& w) {
-            return static_cast<int>(
-                w.exec_params("DELETE FROM games WHERE state = 'issued' AND expires_ms < $1",
-                              beforeMs)
-                    .affected_rows());
+            return static_cast<int>(w.exec_params(sql::purgeUnsent, beforeMs).affected_rows());
         });
     }
 
     queueSummary queueStats() override {
         return run([](pqxx::work& w) {
-            const pqxx::row r = w.exec1("SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks");
+            const pqxx::row r = w.exec1(sql::queueStats);
             return queueSummary{.waiting = r[0].as<int>(), .oldestMs = r[1].as<std::int64_t>()};
         });
     }
 
     int purgeRefused(std::int64_t beforeMs) override {
         return run([&](pqxx::work& w) {
-            return static_cast<int>(
-                w.exec_params("DELETE FROM games WHERE state = 'refused' AND settled_ms < $1",
-                              beforeMs)
-                    .affected_rows());
+            return static_cast<int>(w.exec_params(sql::purgeRefused, beforeMs).affected_rows());
         });
     }
 
     void purgeRateBuckets(std::int64_t beforeMs) override {
-        run([&](pqxx::work& w) {
-            return w.exec_params("DELETE FROM rate_buckets WHERE at_ms < $1", beforeMs);
-        });
+        run([&](pqxx::work& w) { return w.exec_params(sql::purgeRateBuckets, beforeMs); });
     }
 
     std::vector<gameRow> acceptedGames() override {
         return run([&](pqxx::work& w) {
             std::vector<gameRow> games;
-            for (const auto& r : w.exec(std::string("SELECT ") + gameColumns +
-                                        " FROM games WHERE state = 'accepted' "
-                                        "ORDER BY issued_ms, id")) {
+            for (const auto& r : w.exec(sql::acceptedGames)) {
                 games.push_back(readGame(r));
             }
             return games;
@@ -307,15 +229,11 @@ class postgresStore : public boardStore {
     }
 
     int schemaVersion() override {
-        return run([](pqxx::work& w) {
-            return w.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<int>();
-        });
+        return run([](pqxx::work& w) { return w.exec(sql::schemaVersion)[0][0].as<int>(); });
     }
 
     std::int64_t gameCount() override {
-        return run([](pqxx::work& w) {
-            return w.exec("SELECT COUNT(*) FROM games")[0][0].as<std::int64_t>();
-        });
+        return run([](pqxx::work& w) { return w.exec(sql::gameCount)[0][0].as<std::int64_t>(); });
     }
 
     // Read a page at a time, all in one snapshot of the database.
@@ -324,13 +242,9 @@ class postgresStore : public boardStore {
             w.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
             std::int64_t after = 0;
             for (bool first = true, more = true; more; first = false) {
-                const auto page = w.exec_params(
-                    std::string("SELECT ") + gameColumns +
-                        ", recording, queued_ms, lease_until_ms, attempts, checks.game, "
-                        "settled_ms, address, retries, taken FROM games "
-                        "LEFT JOIN checks ON checks.game = games.id WHERE $1 OR id > $2 "
-                        "ORDER BY id LIMIT $3",
-                    first, after, gamesPerRead);
+                const auto page =
+                    w.exec_params(sql::storedGames + " WHERE $1 OR id > $2 ORDER BY id LIMIT $3",
+                                  first, after, gamesPerRead);
                 for (const auto& r : page) {
                     take(readStoredGame(r));
                     after = r[0].as<std::int64_t>();
@@ -371,7 +285,9 @@ class postgresStore : public boardStore {
 
   private:
     static storedGame readStoredGame(const pqxx::row& r) {
-        storedGame g{.row = readGame(r), .settledMs = r[14].as<std::int64_t>(), .recording = {},
+        storedGame g{.row = readGame(r),
+                     .settledMs = r[14].as<std::int64_t>(),
+                     .recording = {},
                      .check = {}};
         if (!r[9].is_null()) {
             g.recording = pqxx::binarystring(r[9]).str();
@@ -391,24 +307,17 @@ class postgresStore : public boardStore {
     static int putStoredGame(pqxx::work& w, const storedGame& g) {
         const gameRow& r = g.row;
         const auto put = [&](const auto& recording) {
-            return w.exec_params(
-                "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, received_ms, "
-                "score, reason, recording, settled_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
-                "$9, $10, $11) ON CONFLICT (id) DO NOTHING",
-                r.id, static_cast<std::int64_t>(r.seed), r.issuedMs, r.expiresMs,
-                std::string(stateName(r.state)), r.name, r.receivedMs, r.score, r.reason,
-                recording, g.settledMs);
+            return w.exec_params(sql::putGame, r.id, static_cast<std::int64_t>(r.seed), r.issuedMs,
+                                 r.expiresMs, std::string(stateName(r.state)), r.name, r.receivedMs,
+                                 r.score, r.reason, recording, g.settledMs);
         };
         const bool written =
             (g.recording ? put(pqxx::binarystring(g.recording->data(), g.recording->size()))
                          : put(nullptr))
                 .affected_rows() == 1;
         if (written && g.check) {
-            w.exec_params(
-                "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts, address, retries, "
-                "taken) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                r.id, g.check->queuedMs, g.check->leaseUntilMs, g.check->attempts,
-                g.check->address, g.check->retries, g.check->taken);
+            w.exec_params(sql::putCheck, r.id, g.check->queuedMs, g.check->leaseUntilMs,
+                          g.check->attempts, g.check->address, g.check->retries, g.check->taken);
         }
         return written ? 1 : 0;
     }

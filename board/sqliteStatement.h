@@ -1,9 +1,11 @@
 // A prepared SQLite statement of the board's SQLite store: values bound in place, rows read by
-// column, and every failure a storeError with SQLite's own words.
+// column, and every failure a storeError with SQLite's own words. It takes the stores' shared
+// texts (storeSql.h) as they are written, parameters $1, $2... read as SQLite's ?1, ?2...
 #pragma once
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +16,14 @@ namespace board {
 
 class statement {
   public:
-    statement(sqlite3* db, const char* sql) : db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    statement(sqlite3* db, std::string sql) : db(db) {
+        // SQLite would number $N in order of appearance, not by N; ?N it numbers by N.
+        for (std::size_t at = sql.find('$'); at != std::string::npos; at = sql.find('$', at + 1)) {
+            if (at + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[at + 1]))) {
+                sql[at] = '?';
+            }
+        }
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw storeError(std::string("SQLite: ") + sqlite3_errmsg(db));
         }
     }

@@ -11,39 +11,10 @@
 
 #include "board/sqliteStatement.h"
 #include "board/store.h"
+#include "board/storeSql.h"
 
 namespace board {
 namespace {
-
-// Each entry takes the schema from the version before it; the board applies those it lacks.
-const char* const migrations[] = {
-    R"(CREATE TABLE games (
-           id INTEGER PRIMARY KEY, seed INTEGER NOT NULL,
-           issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL, state TEXT NOT NULL,
-           name TEXT NOT NULL DEFAULT '', received_ms INTEGER NOT NULL DEFAULT 0,
-           recording BLOB, score INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '');
-       CREATE INDEX games_board ON games (state, score DESC, issued_ms, id);
-       CREATE TABLE checks (
-           game INTEGER PRIMARY KEY REFERENCES games (id), queued_ms INTEGER NOT NULL,
-           lease_until_ms INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);)",
-    // Limits shared by every board, retries that cost the game nothing, and refused games that
-    // keep their verdict (for 30 days) but not their recording.
-    R"(ALTER TABLE checks ADD COLUMN address TEXT NOT NULL DEFAULT '';
-       ALTER TABLE checks ADD COLUMN retries INTEGER NOT NULL DEFAULT 0;
-       ALTER TABLE checks ADD COLUMN taken INTEGER NOT NULL DEFAULT 0;
-       CREATE INDEX checks_address ON checks (address);
-       ALTER TABLE games ADD COLUMN settled_ms INTEGER NOT NULL DEFAULT 0;
-       UPDATE games SET settled_ms = received_ms WHERE state IN ('accepted', 'refused', 'removed');
-       UPDATE games SET recording = NULL WHERE state = 'refused';
-       CREATE INDEX games_settled ON games (state, settled_ms);
-       CREATE TABLE rate_buckets (
-           kind TEXT NOT NULL, address TEXT NOT NULL, tokens REAL NOT NULL,
-           at_ms INTEGER NOT NULL, PRIMARY KEY (kind, address));
-       CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
-};
-
-constexpr const char* gameColumns =
-    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
 
 gameRow readGame(statement& s) {
     gameRow g;
@@ -86,26 +57,21 @@ class sqliteStore : public boardStore {
 
     bool addGame(const gameRow& g) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
-                    "VALUES (?1, ?2, ?3, ?4, 'issued') ON CONFLICT (id) DO NOTHING");
+        statement s(db, sql::addGame);
         s.bind(1, g.id).bind(2, g.seed).bind(3, g.issuedMs).bind(4, g.expiresMs).step();
         return sqlite3_changes(db) == 1;
     }
 
     std::optional<gameRow> findGame(std::int64_t id) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    (std::string("SELECT ") + gameColumns + " FROM games WHERE id = ?1").c_str());
+        statement s(db, sql::findGame);
         s.bind(1, id);
         return s.step() ? std::optional(readGame(s)) : std::nullopt;
     }
 
     int rankOf(const gameRow& g) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND (score > ?1 OR "
-                    "(score = ?1 AND (issued_ms < ?2 OR (issued_ms = ?2 AND id < ?3))))");
+        statement s(db, sql::rankOf);
         s.bind(1, g.score).bind(2, g.issuedMs).bind(3, g.id).step();
         return static_cast<int>(s.integer(0)) + 1;
     }
@@ -115,19 +81,17 @@ class sqliteStore : public boardStore {
                                int mostQueued) override {
         std::lock_guard hold(lock);
         transaction t(*this);
-        statement full(db, "SELECT COUNT(*) >= ?2 FROM checks WHERE address = ?1");
+        statement full(db, sql::addressFull);
         full.bindText(1, address).bind(2, mostQueued).step();
         const bool addressFull = full.integer(0) != 0;
-        statement s(db,
-                    "UPDATE games SET state = 'checking', name = ?2, received_ms = ?3, "
-                    "recording = ?4 WHERE id = ?1 AND state = 'issued' AND NOT ?5");
+        statement s(db, sql::sendRecording);
         s.bind(1, id).bindText(2, name).bind(3, nowMs).bindBlob(4, recording);
         s.bind(5, addressFull).step();
         if (sqlite3_changes(db) != 1) {
             return addressFull && findState(id) == "issued" ? queueResult::addressFull
                                                             : queueResult::sentAlready;
         }
-        statement q(db, "INSERT INTO checks (game, queued_ms, address) VALUES (?1, ?2, ?3)");
+        statement q(db, sql::queueCheck);
         q.bind(1, id).bind(2, nowMs).bindText(3, address).step();
         t.commit();
         return queueResult::queued;
@@ -136,9 +100,7 @@ class sqliteStore : public boardStore {
     bool refuseOnArrival(std::int64_t id, const std::string& name, const std::string& reason,
                          std::int64_t nowMs) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    "UPDATE games SET state = 'refused', name = ?2, received_ms = ?3, "
-                    "settled_ms = ?3, reason = ?4 WHERE id = ?1 AND state = 'issued'");
+        statement s(db, sql::refuseOnArrival);
         s.bind(1, id).bindText(2, name).bind(3, nowMs).bindText(4, reason).step();
         return sqlite3_changes(db) == 1;
     }
@@ -146,10 +108,8 @@ class sqliteStore : public boardStore {
     std::optional<checkJob> takeCheck(std::int64_t nowMs, std::int64_t leaseUntilMs) override {
         std::lock_guard hold(lock);
         transaction t(*this);
-        statement s(db,
-                    "UPDATE checks SET lease_until_ms = ?2, attempts = attempts + 1, taken = 1 "
-                    "WHERE game = (SELECT game FROM checks WHERE lease_until_ms <= ?1 "
-                    "ORDER BY queued_ms, game LIMIT 1) RETURNING game, attempts, retries");
+        // BEGIN IMMEDIATE keeps every other writer off: the row needs no lock of its own.
+        statement s(db, sql::takeCheck(""));
         s.bind(1, nowMs).bind(2, leaseUntilMs);
         if (!s.step()) {
             return std::nullopt;
@@ -159,7 +119,7 @@ class sqliteStore : public boardStore {
                      .retries = static_cast<int>(s.integer(2)),
                      .recording = {}};
         s.step();
-        statement r(db, "SELECT recording FROM games WHERE id = ?1");
+        statement r(db, sql::recordingById);
         r.bind(1, job.game);
         if (r.step()) {
             job.recording = r.text(0);
@@ -172,14 +132,11 @@ class sqliteStore : public boardStore {
                      std::int64_t nowMs) override {
         std::lock_guard hold(lock);
         transaction t(*this);
-        statement s(db,
-                    "UPDATE games SET state = ?2, score = ?3, reason = ?4, settled_ms = ?5, "
-                    "recording = CASE WHEN ?2 = 'accepted' THEN recording END "
-                    "WHERE id = ?1 AND state = 'checking'");
+        statement s(db, sql::settleGame);
         s.bind(1, game).bindText(2, accepted ? "accepted" : "refused").bind(3, score);
         s.bindText(4, reason).bind(5, nowMs).step();
         const bool settled = sqlite3_changes(db) == 1;
-        statement d(db, "DELETE FROM checks WHERE game = ?1");
+        statement d(db, sql::dropCheck);
         d.bind(1, game).step();
         t.commit();
         return settled;
@@ -187,15 +144,13 @@ class sqliteStore : public boardStore {
 
     void releaseCheck(std::int64_t game, std::int64_t retryAtMs) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    "UPDATE checks SET lease_until_ms = ?2, retries = retries + 1, taken = 0 "
-                    "WHERE game = ?1");
+        statement s(db, sql::releaseCheck);
         s.bind(1, game).bind(2, retryAtMs).step();
     }
 
     int retryNow() override {
         std::lock_guard hold(lock);
-        statement s(db, "UPDATE checks SET lease_until_ms = 0 WHERE taken = 0 AND retries > 0");
+        statement s(db, sql::retryNow);
         s.step();
         return sqlite3_changes(db);
     }
@@ -215,9 +170,7 @@ class sqliteStore : public boardStore {
 
     std::vector<boardEntry> top(int limit) override {
         std::lock_guard hold(lock);
-        statement s(db,
-                    "SELECT name, score, id, received_ms FROM games WHERE state = 'accepted' "
-                    "ORDER BY score DESC, issued_ms, id LIMIT ?1");
+        statement s(db, sql::top);
         s.bind(1, limit);
         std::vector<boardEntry> entries;
         while (s.step()) {
@@ -229,49 +182,47 @@ class sqliteStore : public boardStore {
 
     std::optional<std::string> recordingOf(std::int64_t id, gameState state) override {
         std::lock_guard hold(lock);
-        statement s(db, "SELECT recording FROM games WHERE id = ?1 AND state = ?2");
+        statement s(db, sql::recordingOf);
         s.bind(1, id).bindText(2, stateName(state));
         return s.step() ? std::optional(s.text(0)) : std::nullopt;
     }
 
     bool removeGame(std::int64_t id) override {
         std::lock_guard hold(lock);
-        statement s(db, "UPDATE games SET state = 'removed' WHERE id = ?1 AND state = 'accepted'");
+        statement s(db, sql::removeGame);
         s.bind(1, id).step();
         return sqlite3_changes(db) == 1;
     }
 
     int purgeUnsent(std::int64_t beforeMs) override {
         std::lock_guard hold(lock);
-        statement s(db, "DELETE FROM games WHERE state = 'issued' AND expires_ms < ?1");
+        statement s(db, sql::purgeUnsent);
         s.bind(1, beforeMs).step();
         return sqlite3_changes(db);
     }
 
     queueSummary queueStats() override {
         std::lock_guard hold(lock);
-        statement s(db, "SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks");
+        statement s(db, sql::queueStats);
         s.step();
         return {.waiting = static_cast<int>(s.integer(0)), .oldestMs = s.integer(1)};
     }
 
     int purgeRefused(std::int64_t beforeMs) override {
         std::lock_guard hold(lock);
-        statement s(db, "DELETE FROM games WHERE state = 'refused' AND settled_ms < ?1");
+        statement s(db, sql::purgeRefused);
         s.bind(1, beforeMs).step();
         return sqlite3_changes(db);
     }
 
     void purgeRateBuckets(std::int64_t beforeMs) override {
         std::lock_guard hold(lock);
-        statement(db, "DELETE FROM rate_buckets WHERE at_ms < ?1").bind(1, beforeMs).step();
+        statement(db, sql::purgeRateBuckets).bind(1, beforeMs).step();
     }
 
     std::vector<gameRow> acceptedGames() override {
         std::lock_guard hold(lock);
-        statement s(db, (std::string("SELECT ") + gameColumns +
-                         " FROM games WHERE state = 'accepted' ORDER BY issued_ms, id")
-                            .c_str());
+        statement s(db, sql::acceptedGames);
         std::vector<gameRow> games;
         while (s.step()) {
             games.push_back(readGame(s));
@@ -281,14 +232,14 @@ class sqliteStore : public boardStore {
 
     int schemaVersion() override {
         std::lock_guard hold(lock);
-        statement s(db, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
+        statement s(db, sql::schemaVersion);
         s.step();
         return static_cast<int>(s.integer(0));
     }
 
     std::int64_t gameCount() override {
         std::lock_guard hold(lock);
-        statement s(db, "SELECT COUNT(*) FROM games");
+        statement s(db, sql::gameCount);
         s.step();
         return s.integer(0);
     }
@@ -296,14 +247,10 @@ class sqliteStore : public boardStore {
     // One statement reads in one transaction: the games as of its first step.
     void eachStoredGame(const std::function<void(const storedGame&)>& take) override {
         std::lock_guard hold(lock);
-        statement s(db, (std::string("SELECT ") + gameColumns +
-                         ", recording, queued_ms, lease_until_ms, attempts, checks.game, "
-                         "settled_ms, address, retries, taken "
-                         "FROM games LEFT JOIN checks ON checks.game = games.id ORDER BY id")
-                            .c_str());
+        statement s(db, sql::storedGames + " ORDER BY id");
         while (s.step()) {
-            storedGame g{.row = readGame(s), .settledMs = s.integer(14), .recording = {},
-                         .check = {}};
+            storedGame g{
+                .row = readGame(s), .settledMs = s.integer(14), .recording = {}, .check = {}};
             if (!s.isNull(9)) {
                 g.recording = s.text(9);
             }
@@ -322,13 +269,8 @@ class sqliteStore : public boardStore {
     int putStoredGames(const std::vector<storedGame>& games) override {
         std::lock_guard hold(lock);
         transaction t(*this);
-        statement put(db,
-                      "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, "
-                      "received_ms, score, reason, recording, settled_ms) VALUES (?1, ?2, ?3, "
-                      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (id) DO NOTHING");
-        statement queue(db,
-                        "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts, address, "
-                        "retries, taken) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        statement put(db, sql::putGame);
+        statement queue(db, sql::putCheck);
         int written = 0;
         for (const storedGame& g : games) {
             const gameRow& r = g.row;
@@ -389,7 +331,7 @@ class sqliteStore : public boardStore {
     };
 
     std::string findState(std::int64_t id) {
-        statement s(db, "SELECT state FROM games WHERE id = ?1");
+        statement s(db, sql::stateOf);
         s.bind(1, id);
         return s.step() ? s.text(0) : std::string();
     }
@@ -417,21 +359,16 @@ class sqliteStore : public boardStore {
 
     void migrate() {
         transaction t(*this);
-        exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
-        statement s(db, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
+        exec(sql::createSchemaTable);
+        statement s(db, sql::schemaVersion);
         s.step();
-        const auto have = static_cast<std::size_t>(s.integer(0));
-        const std::size_t latest = std::size(migrations);
-        if (have > latest) {
-            throw storeError("the database was made by a newer board (schema version " +
-                             std::to_string(have) + ")");
+        for (const std::string& migration :
+             sql::migrationsAfter(static_cast<std::size_t>(s.integer(0)), sql::dialect::sqlite)) {
+            exec(migration.c_str());
         }
-        for (std::size_t v = have; v < latest; ++v) {
-            exec(migrations[v]);
-        }
-        exec("DELETE FROM board_schema");
-        statement put(db, "INSERT INTO board_schema (version) VALUES (?1)");
-        put.bind(1, static_cast<std::int64_t>(latest)).step();
+        exec(sql::clearSchemaVersion);
+        statement put(db, sql::putSchemaVersion);
+        put.bind(1, static_cast<std::int64_t>(sql::latestSchema())).step();
         t.commit();
     }
 
