@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "board/checker.h"
@@ -108,11 +109,15 @@ TEST(checker, TheChildHoldsNothingOfTheBoards) {
     unsetenv("PGPASSWORD");
     // Nothing but the options of the sanitizers a test build runs under, when they are set.
     const std::string& reason = verdict.reason;
+    // A value can hold spaces (a path is shown as "(a file)"), so the names are what is read.
     const auto from = reason.find("environment [") + 13;
-    std::istringstream passed(reason.substr(from, reason.find(']', from) - from));
-    for (std::string word; passed >> word;) {
-        EXPECT_NE(word.find("_OPTIONS="), std::string::npos) << reason;
+    const std::string passed = reason.substr(from, reason.find(']', from) - from);
+    const std::regex variable("(?:^| )([A-Z][A-Z0-9_]*)=");
+    for (auto it = std::sregex_iterator(passed.begin(), passed.end(), variable);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_TRUE((*it)[1].str().ends_with("_OPTIONS")) << reason;
     }
+    EXPECT_EQ(reason.find("PGPASSWORD"), std::string::npos) << reason;
     EXPECT_NE(reason.find("descriptors [0 1 2] input [memory]"), std::string::npos) << reason;
     const bool namespaces = runProgram({"/usr/bin/unshare", "-n", "true"}) == 0 ||
                             runProgram({"/usr/bin/unshare", "-Urn", "true"}) == 0;
