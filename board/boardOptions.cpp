@@ -75,6 +75,10 @@ const std::vector<optionEntry>& optionTable() {
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 1000000, o.recordingsPerMinute);
          }},
+        {"--names-per-minute", "N", "names one address may claim a minute (10)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 1000000, o.namesPerMinute);
+         }},
         {"--connections-per-address", "N",
          "connections open at once from one address; none with --trust-proxy (16)",
          [](boardOptions& o, const std::string& v) {
@@ -118,7 +122,8 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& at, boardOpti
 }
 
 bool commandKnown(const std::vector<std::string>& command) {
-    return command.empty() || (command.size() == 2 && command[0] == "remove") ||
+    return command.empty() ||
+           (command.size() == 2 && (command[0] == "remove" || command[0] == "release-name")) ||
            (command.size() == 1 && command[0] == "check-all");
 }
 
@@ -147,6 +152,9 @@ std::string boardUsage() {
     std::string text =
         "Usage: zuvelo-board [OPTION]...              serve the board\n"
         "  or:  zuvelo-board [OPTION]... remove GAME  take a game's entry off the board\n"
+        "  or:  zuvelo-board [OPTION]... release-name NAME\n"
+        "                                             free a claimed name (and every name that\n"
+        "                                             looks the same) for anyone to claim\n"
         "  or:  zuvelo-board [OPTION]... check-all    replay every accepted game again and\n"
         "                                             list those that no longer replay\n"
         "The world board of Zuvelo: it admits a score only by replaying its recording.\n\n"

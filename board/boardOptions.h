@@ -25,12 +25,14 @@ struct boardOptions {
     long checkMemoryMb = defaultCheckMemoryMb;
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
+    int namesPerMinute = 10;
     int connectionsPerAddress = 16;  // open at once from one address; not behind --trust-proxy
     int requestSeconds = 20;         // for a whole request, its headers and its body
     int queuedPerAddress = 10;
     std::string page;  // the page served at /play/; empty: build/web if there
     std::vector<std::string> acceptVersions;  // game versions taken besides the board's own
-    std::vector<std::string> command;         // empty (serve), {"remove", GAME} or {"check-all"}
+    std::vector<std::string> command;         // empty (serve), {"remove", GAME},
+                                              // {"release-name", NAME} or {"check-all"}
 };
 
 // Fills options from args (argv without the program's name). False, with error set to one line,

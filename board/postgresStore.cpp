@@ -36,6 +36,13 @@ const char* const migrations[] = {
            kind TEXT NOT NULL, address TEXT NOT NULL, tokens DOUBLE PRECISION NOT NULL,
            at_ms BIGINT NOT NULL, PRIMARY KEY (kind, address));
        CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
+    // A token per game, kept as its hash; names claimed by their players, kept by the key every
+    // look-alike shares, with the hash of the claimer's key. Games issued before have no token
+    // and cannot be sent: they expire within minutes.
+    R"(ALTER TABLE games ADD COLUMN token_hash TEXT NOT NULL DEFAULT '';
+       CREATE TABLE names (
+           compare_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL,
+           claimed_ms BIGINT NOT NULL);)",
 };
 
 // Held while one process migrates, so that boards starting together migrate once.
@@ -49,7 +56,7 @@ constexpr int queueLock = 0x7a76;
 constexpr int mostConnections = 8;
 
 constexpr const char* gameColumns =
-    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
+    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason, token_hash";
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -66,6 +73,7 @@ gameRow readGame(const pqxx::row& r) {
     g.receivedMs = r[6].as<std::int64_t>();
     g.score = r[7].as<int>();
     g.reason = r[8].as<std::string>();
+    g.tokenHash = r[9].as<std::string>();
     return g;
 }
 
@@ -94,9 +102,10 @@ class postgresStore : public boardStore {
     bool addGame(const gameRow& g) override {
         return run([&](pqxx::work& w) {
             return w.exec_params(
-                        "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
-                        "VALUES ($1, $2, $3, $4, 'issued') ON CONFLICT (id) DO NOTHING",
-                        g.id, static_cast<std::int64_t>(g.seed), g.issuedMs, g.expiresMs)
+                        "INSERT INTO games (id, seed, issued_ms, expires_ms, state, token_hash) "
+                        "VALUES ($1, $2, $3, $4, 'issued', $5) ON CONFLICT (id) DO NOTHING",
+                        g.id, static_cast<std::int64_t>(g.seed), g.issuedMs, g.expiresMs,
+                        g.tokenHash)
                        .affected_rows() == 1;
         });
     }
@@ -220,6 +229,34 @@ class postgresStore : public boardStore {
                          "/ 60000.0) >= 1 RETURNING 1",
                          kind, address, static_cast<double>(perMinute), nowMs)
                         .empty();
+        });
+    }
+
+    bool claimName(const std::string& name, const std::string& compareKey,
+                   const std::string& keyHash, std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(
+                        "INSERT INTO names (compare_key, name, key_hash, claimed_ms) "
+                        "VALUES ($1, $2, $3, $4) ON CONFLICT (compare_key) DO NOTHING",
+                        compareKey, name, keyHash, nowMs)
+                       .affected_rows() == 1;
+        });
+    }
+
+    std::optional<nameClaim> claimOf(const std::string& compareKey) override {
+        return run([&](pqxx::work& w) -> std::optional<nameClaim> {
+            const auto r = w.exec_params("SELECT name, key_hash FROM names WHERE compare_key = $1",
+                                         compareKey);
+            return r.empty() ? std::nullopt
+                             : std::optional(
+                                   nameClaim{r[0][0].as<std::string>(), r[0][1].as<std::string>()});
+        });
+    }
+
+    bool releaseName(const std::string& compareKey) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params("DELETE FROM names WHERE compare_key = $1", compareKey)
+                       .affected_rows() == 1;
         });
     }
 

@@ -34,10 +34,17 @@ const char* const migrations[] = {
            kind TEXT NOT NULL, address TEXT NOT NULL, tokens REAL NOT NULL,
            at_ms INTEGER NOT NULL, PRIMARY KEY (kind, address));
        CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
+    // A token per game, kept as its hash; names claimed by their players, kept by the key every
+    // look-alike shares, with the hash of the claimer's key. Games issued before have no token
+    // and cannot be sent: they expire within minutes.
+    R"(ALTER TABLE games ADD COLUMN token_hash TEXT NOT NULL DEFAULT '';
+       CREATE TABLE names (
+           compare_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL,
+           claimed_ms INTEGER NOT NULL);)",
 };
 
 constexpr const char* gameColumns =
-    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
+    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason, token_hash";
 
 class statement {
   public:
@@ -92,6 +99,7 @@ gameRow readGame(statement& s) {
     g.receivedMs = s.integer(6);
     g.score = static_cast<int>(s.integer(7));
     g.reason = s.text(8);
+    g.tokenHash = s.text(9);
     return g;
 }
 
@@ -118,9 +126,10 @@ class sqliteStore : public boardStore {
     bool addGame(const gameRow& g) override {
         std::lock_guard hold(lock);
         statement s(db,
-                    "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
-                    "VALUES (?1, ?2, ?3, ?4, 'issued') ON CONFLICT (id) DO NOTHING");
-        s.bind(1, g.id).bind(2, g.seed).bind(3, g.issuedMs).bind(4, g.expiresMs).step();
+                    "INSERT INTO games (id, seed, issued_ms, expires_ms, state, token_hash) "
+                    "VALUES (?1, ?2, ?3, ?4, 'issued', ?5) ON CONFLICT (id) DO NOTHING");
+        s.bind(1, g.id).bind(2, g.seed).bind(3, g.issuedMs).bind(4, g.expiresMs);
+        s.bindText(5, g.tokenHash).step();
         return sqlite3_changes(db) == 1;
     }
 
@@ -241,6 +250,30 @@ class sqliteStore : public boardStore {
                     "tokens = MIN(?3, tokens + (?4 - at_ms) * ?3 / 60000.0) - 1, at_ms = ?4 "
                     "WHERE MIN(?3, tokens + (?4 - at_ms) * ?3 / 60000.0) >= 1");
         s.bindText(1, kind).bindText(2, address).bind(3, perMinute).bind(4, nowMs).step();
+        return sqlite3_changes(db) == 1;
+    }
+
+    bool claimName(const std::string& name, const std::string& compareKey,
+                   const std::string& keyHash, std::int64_t nowMs) override {
+        std::lock_guard hold(lock);
+        statement s(db,
+                    "INSERT INTO names (compare_key, name, key_hash, claimed_ms) "
+                    "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (compare_key) DO NOTHING");
+        s.bindText(1, compareKey).bindText(2, name).bindText(3, keyHash).bind(4, nowMs).step();
+        return sqlite3_changes(db) == 1;
+    }
+
+    std::optional<nameClaim> claimOf(const std::string& compareKey) override {
+        std::lock_guard hold(lock);
+        statement s(db, "SELECT name, key_hash FROM names WHERE compare_key = ?1");
+        s.bindText(1, compareKey);
+        return s.step() ? std::optional(nameClaim{s.text(0), s.text(1)}) : std::nullopt;
+    }
+
+    bool releaseName(const std::string& compareKey) override {
+        std::lock_guard hold(lock);
+        statement s(db, "DELETE FROM names WHERE compare_key = ?1");
+        s.bindText(1, compareKey).step();
         return sqlite3_changes(db) == 1;
     }
 

@@ -35,6 +35,7 @@ BOARD_PACKAGES=(
     libmicrohttpd-dev nlohmann-json3-dev   # the server and its answers
     libcpp-httplib-dev                     # the board tests' HTTP client
     libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
+    libicu-dev libssl-dev                  # names compared as they look; tokens hashed
 )
 
 # What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont
