@@ -52,8 +52,8 @@ std::string nameKeyFor(boardApi& api, const std::string& url, const std::string&
     const nameClaimResult claim = api.claimName(name);
     std::string error;
     if (!claim.refusal.empty()) {
-        error = "the board at " + url + " refuses the name \"" + oneLine(name) +
-                "\": " + claim.refusal;
+        error =
+            "the board at " + url + " refuses the name \"" + oneLine(name) + "\": " + claim.refusal;
         if (claim.taken) {
             error += " (if it is yours, its key belongs in " + keys.path() + ")";
         }
@@ -100,18 +100,20 @@ std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client
         sayOnStderr(error + localOnly);
         return nullptr;
     }
-    return std::unique_ptr<boardGame>(new boardGame(
-        std::move(client), url, name, std::move(nameKey), *game, std::move(recording), timings));
+    return std::unique_ptr<boardGame>(new boardGame(std::move(client), url, name,
+                                                    std::move(nameKey), dataFolder, *game,
+                                                    std::move(recording), timings));
 }
 
 boardGame::boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-                     std::string nameKey, issuedGame game, std::string recording,
-                     const boardTimings& timings)
+                     std::string nameKey, const std::string& dataFolder, issuedGame game,
+                     std::string recording, const boardTimings& timings)
     : client(std::move(client)),
       api(*this->client, url),
       url(url),
       name(std::move(name)),
       nameKey(std::move(nameKey)),
+      keys(dataFolder),
       game(std::move(game)),
       recording(std::move(recording)),
       timings(timings),
@@ -142,6 +144,10 @@ void boardGame::sendAndReport(std::string bytes) {
     int tries = 0;
     const sendResult sending = deliver(bytes, tries);
     std::string verdict;
+    std::string unkept;
+    if (!sending.nameKey.empty() && !keys.keep(url, name, sending.nameKey, unkept)) {
+        sayOnStderr(unkept);  // a key the board gave as its claim of the name was forgotten
+    }
     if (sending.taken) {
         verdict = waitForVerdict();
     } else if (!sending.refusal.empty()) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/online/boardApi.h"
+#include "app/online/nameKeys.h"
 #include "platform/http/http.h"
 
 // How long the game waits, and for what; tests shorten them.
@@ -59,8 +60,8 @@ class boardGame {
     using clock = std::chrono::steady_clock;
 
     boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-              std::string nameKey, issuedGame game, std::string recording,
-              const boardTimings& timings);
+              std::string nameKey, const std::string& dataFolder, issuedGame game,
+              std::string recording, const boardTimings& timings);
     void sendAndReport(std::string bytes);
     sendResult deliver(const std::string& bytes, int& tries);
     std::string waitForVerdict();
@@ -72,6 +73,7 @@ class boardGame {
     std::string url;
     std::string name;
     std::string nameKey;
+    nameKeys keys;  // where a key the board gives with the recording's answer is kept
     issuedGame game;
     std::string recording;
     boardTimings timings;

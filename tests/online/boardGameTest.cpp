@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/online/boardAddress.h"
+#include "app/online/nameKeys.h"
 
 namespace {
 
@@ -96,7 +97,12 @@ class standInBoard {
         }
         if (now == sendAnswer::accepted) {
             res.status = 202;
-            res.set_content(R"({"game":"7","state":"checking"})", "application/json");
+            // A key the board never gave: as if the name was free again, claimed on the way.
+            res.set_content(
+                lastNameKey == "k3y-of-the-name-0000"
+                    ? R"({"game":"7","state":"checking"})"
+                    : R"({"game":"7","state":"checking","nameKey":"fr3sh-key-0000000"})",
+                "application/json");
         } else if (now == sendAnswer::unavailable) {
             res.status = 503;
             res.set_content(R"({"error":"the board is restarting"})", "application/json");
@@ -187,6 +193,22 @@ TEST_F(boardGameTest, claimsTheNameOnceAndSendsTheTokenAndTheKey) {
     const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(kept.find(board.url()), std::string::npos) << kept;
     EXPECT_NE(kept.find("k3y-of-the-name-0000"), std::string::npos) << kept;
+}
+
+// A kept key the board no longer knows (its name released, or the board made anew): the key the
+// board gives with the recording's answer replaces it.
+TEST_F(boardGameTest, keepsTheKeyTheBoardGivesWithTheAnswer) {
+    standInBoard board({sendAnswer::accepted}, 15min);
+    std::ofstream(fs::path(dataFolder) / "board-names.json")
+        << R"({")" << board.url() << R"(": {"Ada": "st4le-key-0000000"}})";
+    testing::internal::CaptureStdout();
+    auto game = playAt(board, quick);
+    ASSERT_TRUE(game);
+    game->finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(board.claims, 0);
+    EXPECT_EQ(board.lastNameKey, "st4le-key-0000000");
+    EXPECT_EQ(nameKeys(dataFolder).keyFor(board.url(), "Ada"), "fr3sh-key-0000000");
 }
 
 struct failingCase {
