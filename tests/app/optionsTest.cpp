@@ -57,6 +57,7 @@ TEST(usageTextTest, listsEveryOptionWithItsValueName) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zuvelo", 0), 0u) << usage;
     CLI::App app;
+    app.set_help_flag();  // the program's --help is its own
     commandLine line;
     addProgramOptions(app, line);
     ASSERT_EQ(app.get_options().size(), 7u);
