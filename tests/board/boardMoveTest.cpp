@@ -35,9 +35,8 @@ class boardMoveTest : public storePairTest {
   protected:
     // A board over the store whose every replay scores 7.
     std::unique_ptr<boardProcess> serve(const std::string& url) {
-        auto board = std::make_unique<boardProcess>(
-            std::vector<std::string>{"--database", url, "--replay-program",
-                                     standInReplay("score")});
+        auto board = std::make_unique<boardProcess>(std::vector<std::string>{
+            "--database", url, "--replay-program", standInReplay("score")});
         EXPECT_NE(board->port(), 0) << board->log();
         return board;
     }
@@ -93,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 // end and its verdict is kept, and the board ends with status 0.
 TEST(boardStopTest, SigtermFinishesTheCheckUnderWay) {
     testDatabase database{storeKind::sqlite};
-    boardProcess board(
-        {"--database", database.url(), "--replay-program", standInReplay("slow")});
+    boardProcess board({"--database", database.url(), "--replay-program", standInReplay("slow")});
     ASSERT_NE(board.port(), 0) << board.log();
     auto client = board.client();
     const issued game = issueGame(client);
