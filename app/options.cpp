@@ -1,11 +1,11 @@
-// The program's options, read from one table so an option is added in one place.
+// The program's options, declared once for CLI11, which reads them and writes their usage.
 #include "app/options.h"
 
-#include <algorithm>
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 
-#include "rules/optionTable.h"
+#include "rules/commandLine.h"
 #include "rules/playerName.h"
 
 #ifndef ZUVELO_VERSION
@@ -19,21 +19,17 @@ constexpr int statusUsage = 2;
 constexpr int goOn = -1;
 
 // Relative to the player's working folder, which start-up leaves for the game's data folder.
-std::string absoluteFile(const char* value) {
+std::string absoluteFile(const std::string& value) {
     std::error_code ignored;
-    const std::filesystem::path path(value);
-    return path.empty() ? std::string() : std::filesystem::absolute(path, ignored).string();
+    return std::filesystem::absolute(std::filesystem::path(value), ignored).string();
 }
 
-// Reads the option at args[at], with its value when it takes one; advances at past both.
-bool takeOption(const std::vector<optionEntry>& options, const std::vector<std::string>& args,
-                std::size_t& at, commandLine& line, std::string& error) {
-    std::string value;
-    const optionEntry* option = readOption(options, args, at, value, error);
-    if (option) {
-        option->apply(line, option->valueName ? value.c_str() : nullptr);
-    }
-    return option != nullptr;
+// Takes an option's value into target, made absolute for a file.
+std::function<bool(const std::string&)> into(std::string& target, bool file) {
+    return [&target, file](const std::string& value) {
+        target = file ? absoluteFile(value) : value;
+        return true;
+    };
 }
 
 // The choices that only make sense together, checked once every option is read.
@@ -60,36 +56,23 @@ bool checkCombination(const commandLine& line, std::string& error) {
 
 }  // namespace
 
-const std::vector<optionEntry>& programOptions() {
-    static const std::vector<optionEntry> options = {
-        {"--help", nullptr, "show this help and end",
-         [](commandLine& line, const char*) { line.help = true; }},
-        {"--version", nullptr, "show the version and end",
-         [](commandLine& line, const char*) { line.version = true; }},
-        {"--colour-marks", nullptr, "mark each colour with bars: 1 red, 2 green, 3 blue",
-         [](commandLine& line, const char*) { line.colourMarks = true; }},
-        {"--record", "FILE", "play as usual and record the game into FILE",
-         [](commandLine& line, const char* file) { line.recordFile = absoluteFile(file); }},
-        {"--replay", "FILE", "play back the game recorded in FILE",
-         [](commandLine& line, const char* file) { line.replayFile = absoluteFile(file); }},
-        {"--board", "URL", "play one game for the world board at URL and print its verdict",
-         [](commandLine& line, const char* url) { line.boardUrl = url; }},
-        {"--name", "NAME", "the name the board shows (1 to 20 printable characters)",
-         [](commandLine& line, const char* name) { line.playerName = name; }},
-    };
-    return options;
+void addProgramOptions(CLI::App& app, commandLine& line) {
+    addFlagOption(app, "--help", "show this help and end", line.help);
+    addFlagOption(app, "--version", "show the version and end", line.version);
+    addFlagOption(app, "--colour-marks", "mark each colour with bars: 1 red, 2 green, 3 blue",
+                  line.colourMarks);
+    addValueOption(app, "--record", "FILE", "play as usual and record the game into FILE",
+                   into(line.recordFile, true));
+    addValueOption(app, "--replay", "FILE", "play back the game recorded in FILE",
+                   into(line.replayFile, true));
+    addValueOption(app, "--board", "URL",
+                   "play one game for the world board at URL and print its verdict",
+                   into(line.boardUrl, false));
+    addValueOption(app, "--name", "NAME", "the name the board shows (1 to 20 printable characters)",
+                   into(line.playerName, false));
 }
 
-bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
-                      const std::vector<optionEntry>& options) {
-    std::size_t at = 0;
-    while (at < args.size()) {
-        if (!takeOption(options, args, at, line, error)) {
-            return false;
-        }
-    }
-    return checkCombination(line, error);
-}
+namespace {
 
 // The rules in brief, as the manual page and the page's how-to card give them.
 constexpr const char* rulesText =
@@ -102,19 +85,28 @@ constexpr const char* rulesText =
     "power-up gives a nine-pellet spread or a rapid fire. M mutes the sound, Escape quits,\n"
     "F11 or Alt+Enter switches to full screen.\n";
 
+// The app that reads the game's command line into line and writes its usage.
+void shapeProgram(CLI::App& app, commandLine& line) {
+    shapeApp(app,
+             std::string("Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\n") +
+                 rulesText + "\n",
+             22);
+    addProgramOptions(app, line);
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error) {
+    CLI::App app;
+    shapeProgram(app, line);
+    return parseOptions(app, args, error) && checkCombination(line, error);
+}
+
 std::string usageText() {
-    std::string text = "Usage: zuvelo [OPTION]...\nA shooting game for the mouse.\n\n";
-    text += rulesText;
-    text += "\nOptions:\n";
-    for (const optionEntry& option : programOptions()) {
-        std::string left = std::string("  ") + option.name;
-        if (option.valueName) {
-            left += std::string(" ") + option.valueName;
-        }
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + option.help + "\n";
-    }
-    return text;
+    CLI::App app;
+    commandLine unused;
+    shapeProgram(app, unused);
+    return app.help();
 }
 
 int answerCommandLine(int argc, const char* const* argv, commandLine& line) {

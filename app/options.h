@@ -1,5 +1,5 @@
-// The command line: a table of options, the parse of argv against it, and the usage text made
-// from the same table.
+// The command line: the game's options, read by CLI11, the choices that go together, and the
+// usage text made from the same options.
 #pragma once
 
 #include <string>
@@ -16,26 +16,20 @@ struct commandLine {
     std::string playerName;    // the name shown on the board
 };
 
-// One option. An option with a value names it in valueName ("FILE") and takes it as the next
-// argument or after "=" ("--name=VALUE"); apply receives it (nullptr for an option without one).
-// Start-up changes into the game's data folder after the parse, so apply should make a relative
-// file name absolute while the working folder is still the player's.
-struct optionEntry {
-    const char* name;
-    const char* valueName;
-    const char* help;
-    void (*apply)(commandLine& line, const char* value);
-};
+namespace CLI {
+class App;
+}
 
-// The options the program knows, in the order the usage lists them.
-const std::vector<optionEntry>& programOptions();
+// Puts the program's options into app, in the order the usage lists them, each filling line.
+// Start-up changes into the game's data folder after the parse, so a file named relative to the
+// player's working folder is made absolute here.
+void addProgramOptions(CLI::App& app, commandLine& line);
 
 // Fills line from args (argv without the program name) by the options given. False, with error
 // set to one line saying what is wrong, on an unknown option, a stray argument, a missing value,
 // or options that do not go together (a board without a valid name, a board game that is also
 // recorded or replayed).
-bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error,
-                      const std::vector<optionEntry>& options = programOptions());
+bool parseCommandLine(const std::vector<std::string>& args, commandLine& line, std::string& error);
 
 // The usage text: how to start the program and one line per option.
 std::string usageText();

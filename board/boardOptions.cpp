@@ -1,12 +1,13 @@
-// The board's options, read from one table so an option is added in one place; they behave as
-// the game's: --name VALUE or --name=VALUE, --help and --version on standard output.
+// The board's options and commands, declared once for CLI11; they behave as the game's:
+// --name VALUE or --name=VALUE, --help and --version on standard output.
 #include "board/boardOptions.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 
 #include "platform/journal/journalFormat.h"
-#include "rules/optionTable.h"
+#include "rules/commandLine.h"
 
 namespace board {
 namespace {
@@ -17,6 +18,23 @@ struct optionEntry {
     const char* help;
     // False when the value is not one the option takes.
     bool (*apply)(boardOptions& options, const std::string& value);
+};
+
+// A command word, with the word it takes (nullptr for none) and what it does, as the usage says
+// it (a line break goes on in the column of the first line).
+struct commandEntry {
+    const char* name;
+    const char* valueName;
+    const char* help;
+};
+
+const commandEntry commandTable[] = {
+    {"remove", "GAME", "take a game's entry off the board"},
+    {"check-all", nullptr,
+     "replay every accepted game again and\nlist those that no longer replay"},
+    {"backup", "FILE", "copy the board, live or not, into a new\nSQLite file"},
+    {"import", "FROM",
+     "copy every game of the board FROM (a\nstopped board or a backup) into --database"},
 };
 
 bool number(const std::string& text, long least, long most, long& out) {
@@ -106,69 +124,75 @@ const std::vector<optionEntry>& optionTable() {
     return table;
 }
 
-// Reads the option at args[at], with its value when it takes one; advances at past both.
-bool takeOption(const std::vector<std::string>& args, std::size_t& at, boardOptions& options,
-                std::string& error) {
-    std::string value;
-    const optionEntry* option = readOption(optionTable(), args, at, value, error);
-    if (option && !option->apply(options, value) && option->valueName) {
-        error =
-            "option " + std::string(option->name) + " needs a value (" + option->valueName + ")";
-        return false;
+// The flags set nothing in options' own fields until the parse ends: a flag's apply takes its
+// value from the parse.
+void addOptions(CLI::App& app, boardOptions& options) {
+    for (const optionEntry& option : optionTable()) {
+        if (option.valueName) {
+            addValueOption(app, option.name, option.valueName, option.help,
+                           [&options, apply = option.apply](const std::string& value) {
+                               return apply(options, value);
+                           });
+        } else {
+            app.add_flag_callback(
+                option.name, [&options, apply = option.apply] { apply(options, ""); }, option.help);
+        }
     }
-    return option != nullptr;
 }
 
-bool commandKnown(const std::vector<std::string>& command) {
-    const auto named = [&](const char* word, std::size_t words) {
-        return command.size() == words && command[0] == word;
-    };
-    return command.empty() || named("remove", 2) || named("check-all", 1) || named("backup", 2) ||
-           named("import", 2);
+void addCommands(CLI::App& app, boardOptions& options) {
+    app.require_subcommand(0, 1);
+    for (const commandEntry& command : commandTable) {
+        CLI::App* sub = app.add_subcommand(command.name)->fallthrough();
+        sub->callback(
+            [&options, sub] { options.command.insert(options.command.begin(), sub->get_name()); });
+        if (command.valueName) {
+            sub->add_option_function<std::string>(
+                   command.valueName,
+                   [&options](const std::string& value) { options.command.push_back(value); })
+                ->required();
+        }
+    }
+}
+
+// How to start the board, a line for each command, and what it is.
+std::string usageHead() {
+    constexpr std::size_t column = 45;
+    std::string text = "Usage: zuvelo-board [OPTION]...";
+    text += std::string(column - text.size(), ' ') + "serve the board\n";
+    for (const commandEntry& command : commandTable) {
+        std::string line = std::string("  or:  zuvelo-board [OPTION]... ") + command.name;
+        line += command.valueName ? std::string(" ") + command.valueName : "";
+        line.resize(std::max(line.size() + 2, column), ' ');
+        for (const char* c = command.help; *c; ++c) {
+            line += *c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *c);
+        }
+        text += line + "\n";
+    }
+    return text +
+           "The world board of Zuvelo: it admits a score only by replaying its recording.\n\n";
+}
+
+void shapeBoardApp(CLI::App& app, boardOptions& options) {
+    shapeApp(app, usageHead(), 32);
+    addOptions(app, options);
+    addCommands(app, options);
 }
 
 }  // namespace
 
 bool parseBoardOptions(const std::vector<std::string>& args, boardOptions& options,
                        std::string& error) {
-    std::size_t at = 0;
-    while (at < args.size()) {
-        if (args[at].starts_with("--")) {
-            if (!takeOption(args, at, options, error)) {
-                return false;
-            }
-        } else {
-            options.command.push_back(args[at++]);
-        }
-    }
-    if (!commandKnown(options.command)) {
-        error = "unknown command '" + options.command[0] + "'";
-        return false;
-    }
-    return true;
+    CLI::App app;
+    shapeBoardApp(app, options);
+    return parseOptions(app, args, error);
 }
 
 std::string boardUsage() {
-    std::string text =
-        "Usage: zuvelo-board [OPTION]...              serve the board\n"
-        "  or:  zuvelo-board [OPTION]... remove GAME  take a game's entry off the board\n"
-        "  or:  zuvelo-board [OPTION]... check-all    replay every accepted game again and\n"
-        "                                             list those that no longer replay\n"
-        "  or:  zuvelo-board [OPTION]... backup FILE  copy the board, live or not, into a new\n"
-        "                                             SQLite file\n"
-        "  or:  zuvelo-board [OPTION]... import FROM  copy every game of the board FROM (a\n"
-        "                                             stopped board or a backup) into --database\n"
-        "The world board of Zuvelo: it admits a score only by replaying its recording.\n\n"
-        "Options:\n";
-    for (const optionEntry& option : optionTable()) {
-        std::string left = std::string("  ") + option.name;
-        if (option.valueName) {
-            left += std::string(" ") + option.valueName;
-        }
-        left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
-        text += left + option.help + "\n";
-    }
-    return text;
+    CLI::App app;
+    boardOptions unused;
+    shapeBoardApp(app, unused);
+    return app.help();
 }
 
 }  // namespace board

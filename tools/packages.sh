@@ -27,6 +27,7 @@ GAME_PACKAGES=(
     fonts-open-sans                      # the light face of the game's text
     timgm6mb-soundfont                   # the small General MIDI soundfont for the music
     libcurl4-openssl-dev nlohmann-json3-dev  # the game's requests to a world board, in JSON
+    libcli11-dev                         # the command line's options (header-only)
 )
 
 # What building the world board (zuvelo-board, built beside the game) needs: HTTP, JSON, its
@@ -36,6 +37,7 @@ BOARD_PACKAGES=(
     libcpp-httplib-dev                     # the board tests' HTTP client
     libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
     libicu-dev                             # names compared as they look (Unicode, UTS #39)
+    libcli11-dev                           # the command line's options and commands
 )
 
 # What building the page (tools/build-web) needs: the compiler, the synthesizer and soundfont

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,57 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
                           "valueForAFlag", {"--help=yes"}, false, false, false, "takes no value"}),
     [](const ::testing::TestParamInfo<parseCase>& info) { return info.param.name; });
 
-// An option with a value, as a table may hold one: the value is taken after a space or "=".
-struct valueCase {
-    const char* name;
-    std::vector<std::string> args;
-    bool accepted;
-    const char* valueOrError;
-};
-
-std::string lastValue;
-
-const std::vector<optionEntry> tableWithAValue = {
-    {"--help", nullptr, "help", [](commandLine& line, const char*) { line.help = true; }},
-    {"--into", "FILE", "write into FILE", [](commandLine&, const char* v) { lastValue = v; }},
-};
-
-class valueOptionTest : public ::testing::TestWithParam<valueCase> {};
-
-TEST_P(valueOptionTest, takesTheValueOrSaysItIsMissing) {
-    const valueCase& c = GetParam();
-    lastValue = "(none)";
-    commandLine line;
-    std::string error;
-    ASSERT_EQ(parseCommandLine(c.args, line, error, tableWithAValue), c.accepted) << error;
-    if (c.accepted) {
-        EXPECT_EQ(lastValue, c.valueOrError);
-    } else {
-        EXPECT_NE(error.find(c.valueOrError), std::string::npos) << error;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, valueOptionTest,
-    ::testing::Values(valueCase{"spaced", {"--into", "a.rec"}, true, "a.rec"},
-                      valueCase{"equals", {"--into=a.rec"}, true, "a.rec"},
-                      valueCase{"emptyAfterEquals", {"--into="}, false, "needs a value (FILE)"},
-                      valueCase{"emptySpaced", {"--into", ""}, false, "needs a value (FILE)"},
-                      valueCase{"valueLooksLikeAnOption", {"--into", "--help"}, true, "--help"},
-                      valueCase{"beforeAnother", {"--into", "x", "--help"}, true, "x"},
-                      valueCase{"missing", {"--help", "--into"}, false, "needs a value (FILE)"}),
-    [](const ::testing::TestParamInfo<valueCase>& info) { return info.param.name; });
-
 TEST(usageTextTest, listsEveryOptionWithItsValueName) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zuvelo", 0), 0u) << usage;
-    for (const optionEntry& option : programOptions()) {
-        std::string shown = option.name;
-        if (option.valueName) {
-            shown += std::string(" ") + option.valueName;
+    CLI::App app;
+    app.set_help_flag();  // the program's --help is its own
+    commandLine line;
+    addProgramOptions(app, line);
+    ASSERT_EQ(app.get_options().size(), 7u);
+    for (const CLI::Option* option : app.get_options()) {
+        std::string shown = option->get_name();
+        if (option->get_type_size() != 0) {
+            shown += " " + option->get_type_name();
         }
         EXPECT_NE(usage.find(shown + " "), std::string::npos) << shown << " in\n" << usage;
-        EXPECT_NE(usage.find(option.help), std::string::npos) << option.help;
+        EXPECT_NE(usage.find(option->get_description()), std::string::npos) << shown;
     }
 }
 
