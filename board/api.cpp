@@ -7,7 +7,8 @@
 #include "board/admission.h"
 #include "board/common.h"
 #include "board/metrics.h"
-#include "rules/playerName.h"
+#include "board/names.h"
+#include "board/secrets.h"
 
 namespace board {
 namespace {
@@ -20,6 +21,7 @@ constexpr const char* gamePath = "/api/games/{game}";
 constexpr std::uint64_t idMask = (std::uint64_t{1} << 53) - 1;  // exact in any JSON reader
 constexpr int defaultTopLimit = 10;
 constexpr int largestTopLimit = 100;
+constexpr const char* sentAlreadyText = "a recording was sent for this game already";
 
 void answer(Response& res, int status, const json& body) {
     res.status = status;
@@ -64,7 +66,8 @@ boardApi::boardApi(boardStore& store, checkWorkers& workers, const apiSettings& 
       workers(workers),
       settings(settings),
       gameLimit(store, "games", settings.gamesPerMinute),
-      recordingLimit(store, "recordings", settings.recordingsPerMinute) {}
+      recordingLimit(store, "recordings", settings.recordingsPerMinute),
+      nameLimit(store, "names", settings.namesPerMinute) {}
 
 std::string boardApi::clientAddress(const Request& req) const {
     if (settings.trustProxy) {
@@ -87,6 +90,7 @@ void boardApi::addTo(http::router& routes) {
     routes.before([this](const Request& req, Response& res) { return checkLimits(req, res); });
     routes.add("POST", "/api/games", route(&boardApi::issueGame));
     routes.add("POST", std::string(gamePath) + "/recording", route(&boardApi::takeRecording), true);
+    routes.add("POST", "/api/names", route(&boardApi::claimName));
     routes.add("GET", gamePath, route(&boardApi::showGame));
     routes.add("GET", std::string(gamePath) + "/recording", route(&boardApi::giveRecording));
     routes.add("GET", "/api/top", route(&boardApi::showTop));
@@ -113,11 +117,12 @@ bool boardApi::checkLimits(const Request& req, Response& res) {
         return false;
     }
     const bool isRecording = req.path.ends_with("/recording");
-    rateLimit& limit = isRecording ? recordingLimit : gameLimit;
+    const bool isName = req.path == "/api/names";
+    rateLimit& limit = isRecording ? recordingLimit : isName ? nameLimit : gameLimit;
     if (!limit.allow(clientAddress(req), nowMs())) {
+        const char* what = isRecording ? "recordings" : isName ? "name claims" : "games";
         fail(res, 429,
-             isRecording ? "too many recordings from this address; try again in a minute"
-                         : "too many games from this address; try again in a minute");
+             std::string("too many ") + what + " from this address; try again in a minute");
         res.header("Retry-After", "60");
         res.closeAfter();
         return true;
@@ -126,7 +131,10 @@ bool boardApi::checkLimits(const Request& req, Response& res) {
 }
 
 void boardApi::issueGame(const Request&, Response& res) {
+    // Shown once, here: the store keeps only its hash.
+    const std::string token = newSecret();
     gameRow game;
+    game.tokenHash = sha256Hex(token);
     game.seed = static_cast<std::uint32_t>(secureRandom());
     game.issuedMs = nowMs();
     game.expiresMs = game.issuedMs + gameLifetimeMs;
@@ -135,50 +143,121 @@ void boardApi::issueGame(const Request&, Response& res) {
     } while (game.id == 0 || !store.addGame(game));
     metrics().gameIssued();
     answer(res, 200,
-           {{"game", game.id}, {"seed", game.seed}, {"expires", isoTime(game.expiresMs)}});
+           {{"game", game.id},
+            {"seed", game.seed},
+            {"token", token},
+            {"expires", isoTime(game.expiresMs)}});
 }
 
+bool boardApi::holdsToken(const Request& req, const gameRow& game, Response& res) {
+    const std::string authorization = req.header("Authorization");
+    if (!authorization.starts_with("Bearer ") || authorization.size() == 7) {
+        fail(res, 401, "the game's token is missing (Authorization: Bearer TOKEN)");
+        res.header("WWW-Authenticate", "Bearer");
+        return false;
+    }
+    if (!secretMatches(authorization.substr(7), game.tokenHash)) {
+        fail(res, 403, "the token is not this game's");
+        return false;
+    }
+    return true;
+}
+
+bool boardApi::mayUseName(const Request& req, const std::string& compareKey, bool& claimed,
+                          Response& res) {
+    const std::optional<nameClaim> claim = store.claimOf(compareKey);
+    claimed = claim.has_value();
+    if (claim && !secretMatches(req.header("Zuvelo-Name-Key"), claim->keyHash)) {
+        fail(res, 403,
+             "the name \"" + claim->name +
+                 "\" (or one that looks the same) is claimed: its key is needed (Zuvelo-Name-Key)");
+        return false;
+    }
+    return true;
+}
+
+// A recording is taken only with its game's token, and under a claimed name only with the
+// name's key; either refusal spends nothing. A name never claimed is claimed on the way, its
+// key given in the answer, so that a player's first game makes the name theirs.
 void boardApi::takeRecording(const Request& req, Response& res) {
     const std::int64_t id = pathId(req);
     if (!req.param("name")) {
         return fail(res, 400, "the name is missing (?name=NAME)");
     }
-    const std::string name = *req.param("name");
-    if (const std::string problem = playerNameProblem(name); !problem.empty()) {
-        return fail(res, 400, problem);
+    const judgedName name = judgeName(*req.param("name"));
+    if (!name.problem.empty()) {
+        return fail(res, 400, name.problem);
     }
     const std::optional<gameRow> game = store.findGame(id);
+    bool claimed = false;
     if (!game) {
         return fail(res, 404, "the board issued no such game");
-    }
-    const std::string sent = "a recording was sent for this game already";
-    if (game->state != gameState::issued) {
-        return fail(res, 409, sent);
+    } else if (!holdsToken(req, *game, res) || !mayUseName(req, name.compareKey, claimed, res)) {
+        return;
+    } else if (game->state != gameState::issued) {
+        return fail(res, 409, sentAlreadyText);
     }
     const std::int64_t now = nowMs();
     if (const std::string problem = arrivalProblem(*game, req.body, now); !problem.empty()) {
-        if (!store.refuseOnArrival(id, name, problem, now)) {
-            return fail(res, 409, sent);
+        if (!store.refuseOnArrival(id, name.shown, problem, now)) {
+            return fail(res, 409, sentAlreadyText);
         }
         logLine("game " + std::to_string(id) + ": refused on arrival: " + problem);
         metrics().refusedOnArrival();
         return fail(res, now > game->expiresMs ? 410 : 422, problem);
     }
-    const queueResult queued = store.queueRecording(id, name, clientAddress(req), req.body, now,
+    const std::string key = claimed ? std::string() : newSecret();
+    if (!claimed && !store.claimName(name.shown, name.compareKey, sha256Hex(key), now)) {
+        return fail(res, 409, "the name was claimed a moment ago by someone else");
+    }
+    if (!queue(req, id, name.shown, res)) {
+        if (!claimed) {
+            store.releaseName(name.compareKey);  // the name goes back with the game it came with
+        }
+        return;
+    }
+    json body = {{"game", id}, {"state", "checking"}};
+    if (!claimed) {
+        body["name"] = name.shown;
+        body["nameKey"] = key;
+    }
+    answer(res, 202, body);
+}
+
+// Stores and queues the recording; false, with the refusal answered, when it cannot be.
+bool boardApi::queue(const Request& req, std::int64_t id, const std::string& name, Response& res) {
+    const queueResult queued = store.queueRecording(id, name, clientAddress(req), req.body, nowMs(),
                                                     settings.queuedPerAddress);
     if (queued == queueResult::addressFull) {
         fail(res, 429,
              "too many recordings from this address wait for their check; try again "
              "when one is done");
         res.header("Retry-After", std::to_string(settings.queueRetrySeconds));
-        return;
+        return false;
     }
     if (queued == queueResult::sentAlready) {
-        return fail(res, 409, sent);
+        fail(res, 409, sentAlreadyText);
+        return false;
     }
     workers.wake();
     metrics().recordingTaken();
-    answer(res, 202, {{"game", id}, {"state", "checking"}});
+    return true;
+}
+
+void boardApi::claimName(const Request& req, Response& res) {
+    if (!req.param("name")) {
+        return fail(res, 400, "the name is missing (?name=NAME)");
+    }
+    const judgedName name = judgeName(*req.param("name"));
+    if (!name.problem.empty()) {
+        return fail(res, 400, name.problem);
+    }
+    // Shown once, here: the store keeps only its hash.
+    const std::string key = newSecret();
+    if (!store.claimName(name.shown, name.compareKey, sha256Hex(key), nowMs())) {
+        return fail(res, 409, "the name, or one that looks the same, is taken");
+    }
+    answer(res, 201, {{"name", name.shown}, {"key", key}});
 }
 
 void boardApi::showGame(const Request& req, Response& res) {

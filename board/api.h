@@ -12,6 +12,7 @@ struct apiSettings {
     bool trustProxy = false;  // take the client's address from X-Forwarded-For
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
+    int namesPerMinute = 10;     // claims: a name is for keeps, so few are ever needed
     int queuedPerAddress = 10;   // checks one address may have waiting, over every board
     int queueRetrySeconds = 20;  // what a full queue's Retry-After says: about one check
 };
@@ -29,6 +30,15 @@ class boardApi {
     bool checkLimits(const http::request& req, http::response& res);
     void issueGame(const http::request& req, http::response& res);
     void takeRecording(const http::request& req, http::response& res);
+    bool queue(const http::request& req, std::int64_t id, const std::string& name,
+               http::response& res);
+    void claimName(const http::request& req, http::response& res);
+    // Whether the request holds the game's token; if not, answers 401 or 403 and is false.
+    bool holdsToken(const http::request& req, const gameRow& game, http::response& res);
+    // Whether the request may play under the name: a claimed name needs its key (403 if not).
+    // An unclaimed one is free, to be claimed as the recording is taken.
+    bool mayUseName(const http::request& req, const std::string& compareKey, bool& claimed,
+                    http::response& res);
     void showGame(const http::request& req, http::response& res);
     void giveRecording(const http::request& req, http::response& res);
     void showTop(const http::request& req, http::response& res);
@@ -40,6 +50,7 @@ class boardApi {
     apiSettings settings;
     rateLimit gameLimit;
     rateLimit recordingLimit;
+    rateLimit nameLimit;
 };
 
 }  // namespace board

@@ -30,6 +30,8 @@ struct commandEntry {
 
 const commandEntry commandTable[] = {
     {"remove", "GAME", "take a game's entry off the board"},
+    {"release-name", "NAME",
+     "free a claimed name (and every name that\nlooks the same) for anyone to claim"},
     {"check-all", nullptr,
      "replay every accepted game again and\nlist those that no longer replay"},
     {"backup", "FILE", "copy the board, live or not, into a new\nSQLite file"},
@@ -92,6 +94,10 @@ const std::vector<optionEntry>& optionTable() {
         {"--recordings-per-minute", "N", "recordings taken from one address a minute (30)",
          [](boardOptions& o, const std::string& v) {
              return numberInto(v, 1, 1000000, o.recordingsPerMinute);
+         }},
+        {"--names-per-minute", "N", "names one address may claim a minute (10)",
+         [](boardOptions& o, const std::string& v) {
+             return numberInto(v, 1, 1000000, o.namesPerMinute);
          }},
         {"--connections-per-address", "N",
          "connections open at once from one address; none with --trust-proxy (16)",

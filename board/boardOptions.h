@@ -25,13 +25,15 @@ struct boardOptions {
     long checkMemoryMb = defaultCheckMemoryMb;
     int gamesPerMinute = 30;
     int recordingsPerMinute = 30;
+    int namesPerMinute = 10;
     int connectionsPerAddress = 16;  // open at once from one address; not behind --trust-proxy
     int requestSeconds = 20;         // for a whole request, its headers and its body
     int queuedPerAddress = 10;
     std::string page;  // the page served at /play/; empty: build/web if there
     std::vector<std::string> acceptVersions;  // game versions taken besides the board's own
     bool merge = false;                       // import: only the games the store lacks
-    // Empty (serve), {"remove", GAME}, {"check-all"}, {"backup", FILE} or {"import", FROM}.
+    // Empty (serve), {"remove", GAME}, {"release-name", NAME}, {"check-all"}, {"backup", FILE} or
+    // {"import", FROM}.
     std::vector<std::string> command;
 };
 

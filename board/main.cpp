@@ -11,6 +11,7 @@
 #include "board/checkWorkers.h"
 #include "board/checker.h"
 #include "board/common.h"
+#include "board/names.h"
 #include "board/server.h"
 #include "board/store.h"
 #include "board/storeCopy.h"
@@ -61,6 +62,17 @@ int removeEntry(boardStore& store, const std::string& game) {
         return 1;
     }
     std::printf("removed game %s from the board\n", game.c_str());
+    return 0;
+}
+
+int releaseName(boardStore& store, const std::string& name) {
+    const judgedName judged = judgeName(name);
+    if (judged.compareKey.empty() || !store.releaseName(judged.compareKey)) {
+        std::fprintf(stderr, "zuvelo-board: no claimed name looks like \"%s\"\n",
+                     printable(name).c_str());
+        return 1;
+    }
+    std::printf("released the name \"%s\": anyone may claim it now\n", printable(name).c_str());
     return 0;
 }
 
@@ -154,6 +166,9 @@ int main(int argc, char** argv) {
         if (options.command.empty()) {
             store->markServing();  // an import from this store now refuses, while it serves
             return serve(*store, options, limits);
+        }
+        if (options.command[0] == "release-name") {
+            return releaseName(*store, options.command[1]);
         }
         return options.command[0] == "remove" ? removeEntry(*store, options.command[1])
                                               : checkAll(*store, limits);

@@ -45,6 +45,7 @@ gameRow readGame(const pqxx::row& r) {
     g.receivedMs = r[6].as<std::int64_t>();
     g.score = r[7].as<int>();
     g.reason = r[8].as<std::string>();
+    g.tokenHash = r[9].as<std::string>();
     return g;
 }
 
@@ -68,7 +69,7 @@ class postgresStore : public boardStore {
     bool addGame(const gameRow& g) override {
         return run([&](pqxx::work& w) {
             return w.exec_params(sql::addGame, g.id, static_cast<std::int64_t>(g.seed), g.issuedMs,
-                                 g.expiresMs)
+                                 g.expiresMs, g.tokenHash)
                        .affected_rows() == 1;
         });
     }
@@ -168,6 +169,29 @@ class postgresStore : public boardStore {
         });
     }
 
+    bool claimName(const std::string& name, const std::string& compareKey,
+                   const std::string& keyHash, std::int64_t nowMs) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(sql::claimName, compareKey, name, keyHash, nowMs)
+                       .affected_rows() == 1;
+        });
+    }
+
+    std::optional<nameClaim> claimOf(const std::string& compareKey) override {
+        return run([&](pqxx::work& w) -> std::optional<nameClaim> {
+            const auto r = w.exec_params(sql::claimOf, compareKey);
+            return r.empty() ? std::nullopt
+                             : std::optional(
+                                   nameClaim{r[0][0].as<std::string>(), r[0][1].as<std::string>()});
+        });
+    }
+
+    bool releaseName(const std::string& compareKey) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(sql::releaseName, compareKey).affected_rows() == 1;
+        });
+    }
+
     std::vector<boardEntry> top(int limit) override {
         return run([&](pqxx::work& w) {
             std::vector<boardEntry> entries;
@@ -255,6 +279,17 @@ class postgresStore : public boardStore {
         });
     }
 
+    std::vector<claimedName> claimedNames() override {
+        return run([](pqxx::work& w) {
+            std::vector<claimedName> names;
+            for (const auto& r : w.exec(sql::claimedNames)) {
+                names.push_back({r[0].as<std::string>(), r[1].as<std::string>(),
+                                 r[2].as<std::string>(), r[3].as<std::int64_t>()});
+            }
+            return names;
+        });
+    }
+
     int putStoredGames(const std::vector<storedGame>& games) override {
         return run([&](pqxx::work& w) {
             int written = 0;
@@ -286,19 +321,19 @@ class postgresStore : public boardStore {
   private:
     static storedGame readStoredGame(const pqxx::row& r) {
         storedGame g{.row = readGame(r),
-                     .settledMs = r[14].as<std::int64_t>(),
+                     .settledMs = r[15].as<std::int64_t>(),
                      .recording = {},
                      .check = {}};
-        if (!r[9].is_null()) {
-            g.recording = pqxx::binarystring(r[9]).str();
+        if (!r[10].is_null()) {
+            g.recording = pqxx::binarystring(r[10]).str();
         }
-        if (!r[13].is_null()) {
-            g.check = queuedCheck{.queuedMs = r[10].as<std::int64_t>(),
-                                  .leaseUntilMs = r[11].as<std::int64_t>(),
-                                  .attempts = r[12].as<int>(),
-                                  .address = r[15].as<std::string>(),
-                                  .retries = r[16].as<int>(),
-                                  .taken = r[17].as<bool>()};
+        if (!r[14].is_null()) {
+            g.check = queuedCheck{.queuedMs = r[11].as<std::int64_t>(),
+                                  .leaseUntilMs = r[12].as<std::int64_t>(),
+                                  .attempts = r[13].as<int>(),
+                                  .address = r[16].as<std::string>(),
+                                  .retries = r[17].as<int>(),
+                                  .taken = r[18].as<bool>()};
         }
         return g;
     }
@@ -309,7 +344,7 @@ class postgresStore : public boardStore {
         const auto put = [&](const auto& recording) {
             return w.exec_params(sql::putGame, r.id, static_cast<std::int64_t>(r.seed), r.issuedMs,
                                  r.expiresMs, std::string(stateName(r.state)), r.name, r.receivedMs,
-                                 r.score, r.reason, recording, g.settledMs);
+                                 r.score, r.reason, recording, g.settledMs, r.tokenHash);
         };
         const bool written =
             (g.recording ? put(pqxx::binarystring(g.recording->data(), g.recording->size()))

@@ -77,6 +77,7 @@ int serve(boardStore& store, const boardOptions& options, const checkLimits& lim
                  {.trustProxy = options.trustProxy,
                   .gamesPerMinute = options.gamesPerMinute,
                   .recordingsPerMinute = options.recordingsPerMinute,
+                  .namesPerMinute = options.namesPerMinute,
                   .queuedPerAddress = options.queuedPerAddress,
                   .queueRetrySeconds = options.checkSeconds});
     http::router routes;

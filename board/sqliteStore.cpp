@@ -27,6 +27,7 @@ gameRow readGame(statement& s) {
     g.receivedMs = s.integer(6);
     g.score = static_cast<int>(s.integer(7));
     g.reason = s.text(8);
+    g.tokenHash = s.text(9);
     return g;
 }
 
@@ -58,7 +59,8 @@ class sqliteStore : public boardStore {
     bool addGame(const gameRow& g) override {
         std::lock_guard hold(lock);
         statement s(db, sql::addGame);
-        s.bind(1, g.id).bind(2, g.seed).bind(3, g.issuedMs).bind(4, g.expiresMs).step();
+        s.bind(1, g.id).bind(2, g.seed).bind(3, g.issuedMs).bind(4, g.expiresMs);
+        s.bindText(5, g.tokenHash).step();
         return sqlite3_changes(db) == 1;
     }
 
@@ -168,6 +170,28 @@ class sqliteStore : public boardStore {
         return sqlite3_changes(db) == 1;
     }
 
+    bool claimName(const std::string& name, const std::string& compareKey,
+                   const std::string& keyHash, std::int64_t nowMs) override {
+        std::lock_guard hold(lock);
+        statement s(db, sql::claimName);
+        s.bindText(1, compareKey).bindText(2, name).bindText(3, keyHash).bind(4, nowMs).step();
+        return sqlite3_changes(db) == 1;
+    }
+
+    std::optional<nameClaim> claimOf(const std::string& compareKey) override {
+        std::lock_guard hold(lock);
+        statement s(db, sql::claimOf);
+        s.bindText(1, compareKey);
+        return s.step() ? std::optional(nameClaim{s.text(0), s.text(1)}) : std::nullopt;
+    }
+
+    bool releaseName(const std::string& compareKey) override {
+        std::lock_guard hold(lock);
+        statement s(db, sql::releaseName);
+        s.bindText(1, compareKey).step();
+        return sqlite3_changes(db) == 1;
+    }
+
     std::vector<boardEntry> top(int limit) override {
         std::lock_guard hold(lock);
         statement s(db, sql::top);
@@ -250,20 +274,30 @@ class sqliteStore : public boardStore {
         statement s(db, sql::storedGames + " ORDER BY id");
         while (s.step()) {
             storedGame g{
-                .row = readGame(s), .settledMs = s.integer(14), .recording = {}, .check = {}};
-            if (!s.isNull(9)) {
-                g.recording = s.text(9);
+                .row = readGame(s), .settledMs = s.integer(15), .recording = {}, .check = {}};
+            if (!s.isNull(10)) {
+                g.recording = s.text(10);
             }
-            if (!s.isNull(13)) {
-                g.check = queuedCheck{.queuedMs = s.integer(10),
-                                      .leaseUntilMs = s.integer(11),
-                                      .attempts = static_cast<int>(s.integer(12)),
-                                      .address = s.text(15),
-                                      .retries = static_cast<int>(s.integer(16)),
-                                      .taken = s.integer(17) != 0};
+            if (!s.isNull(14)) {
+                g.check = queuedCheck{.queuedMs = s.integer(11),
+                                      .leaseUntilMs = s.integer(12),
+                                      .attempts = static_cast<int>(s.integer(13)),
+                                      .address = s.text(16),
+                                      .retries = static_cast<int>(s.integer(17)),
+                                      .taken = s.integer(18) != 0};
             }
             take(g);
         }
+    }
+
+    std::vector<claimedName> claimedNames() override {
+        std::lock_guard hold(lock);
+        statement s(db, sql::claimedNames);
+        std::vector<claimedName> names;
+        while (s.step()) {
+            names.push_back({s.text(0), s.text(1), s.text(2), s.integer(3)});
+        }
+        return names;
     }
 
     int putStoredGames(const std::vector<storedGame>& games) override {
@@ -278,7 +312,7 @@ class sqliteStore : public boardStore {
             put.bind(1, r.id).bind(2, r.seed).bind(3, r.issuedMs).bind(4, r.expiresMs);
             put.bindText(5, stateName(r.state)).bindText(6, r.name).bind(7, r.receivedMs);
             put.bind(8, r.score).bindText(9, r.reason).bindBlob(10, g.recording);
-            put.bind(11, g.settledMs).step();
+            put.bind(11, g.settledMs).bindText(12, r.tokenHash).step();
             if (sqlite3_changes(db) != 1) {
                 continue;
             }

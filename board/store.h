@@ -28,7 +28,22 @@ struct gameRow {
     std::string name;
     std::int64_t receivedMs = 0;
     int score = 0;
-    std::string reason;  // why it was refused
+    std::string reason;     // why it was refused
+    std::string tokenHash;  // the game's token as sha256Hex has it: the token is never kept
+};
+
+// A name a player claimed: what the board shows, and the hash of the key that proves it theirs.
+struct nameClaim {
+    std::string name;
+    std::string keyHash;
+};
+
+// A claim as a copy of the board carries it.
+struct claimedName {
+    std::string compareKey;
+    std::string name;
+    std::string keyHash;
+    std::int64_t claimedMs = 0;
 };
 
 struct boardEntry {
@@ -116,6 +131,14 @@ class boardStore {
     // one from the bucket, when it has one left.
     virtual bool takeRateToken(const std::string& kind, const std::string& address, int perMinute,
                                std::int64_t nowMs) = 0;
+    // Claims a name for whoever holds the key hashed to keyHash. compareKey is the same for
+    // every name that looks the same (unique): false when one of them was claimed first.
+    virtual bool claimName(const std::string& name, const std::string& compareKey,
+                           const std::string& keyHash, std::int64_t nowMs) = 0;
+    // The claim on the names that share compareKey, if one was made.
+    virtual std::optional<nameClaim> claimOf(const std::string& compareKey) = 0;
+    // Frees a claimed name for anyone to claim; false when none shares compareKey.
+    virtual bool releaseName(const std::string& compareKey) = 0;
     // The best accepted games, at most limit of them.
     virtual std::vector<boardEntry> top(int limit) = 0;
     // The recording of a game in the given state; empty when there is no such game.
@@ -143,6 +166,8 @@ class boardStore {
     // Hands every game with its recording and queue entry to take, in the order of their ids,
     // all as of one moment (one read transaction), whatever is written meanwhile.
     virtual void eachStoredGame(const std::function<void(const storedGame&)>& take) = 0;
+    // Every claimed name, key hash and all.
+    virtual std::vector<claimedName> claimedNames() = 0;
     // Writes games as they were stored elsewhere, in one transaction, skipping those whose id
     // the store holds already; how many were written.
     virtual int putStoredGames(const std::vector<storedGame>& games) = 0;

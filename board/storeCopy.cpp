@@ -149,6 +149,11 @@ copyCount copyGames(boardStore& from, boardStore& to, bool merge) {
         }
     });
     flush();
+    // The names go with the games: a player's key keeps working on the board's new store. A
+    // name claimed there already stays its claimer's.
+    for (const claimedName& claim : from.claimedNames()) {
+        to.claimName(claim.name, claim.compareKey, claim.keyHash, claim.claimedMs);
+    }
     return count;
 }
 

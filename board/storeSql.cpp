@@ -37,6 +37,13 @@ const char* const migrations[] = {
            kind TEXT NOT NULL, address TEXT NOT NULL, tokens {real} NOT NULL,
            at_ms {int64} NOT NULL, PRIMARY KEY (kind, address));
        CREATE INDEX rate_buckets_age ON rate_buckets (at_ms);)",
+    // A token per game, kept as its hash; names claimed by their players, kept by the key every
+    // look-alike shares, with the hash of the claimer's key. Games issued before have no token
+    // and cannot be sent: they expire within minutes.
+    R"(ALTER TABLE games ADD COLUMN token_hash TEXT NOT NULL DEFAULT '';
+       CREATE TABLE names (
+           compare_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL,
+           claimed_ms {int64} NOT NULL);)",
 };
 
 using typeNames = std::array<std::pair<const char*, const char*>, 4>;

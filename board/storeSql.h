@@ -24,7 +24,7 @@ std::string takeCheck(std::string_view rowLock);
 
 // The columns readGame reads, in its order, and after them those of a stored game.
 constexpr const char* gameColumns =
-    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason";
+    "id, seed, issued_ms, expires_ms, state, name, received_ms, score, reason, token_hash";
 inline const std::string findGame =
     std::string("SELECT ") + gameColumns + " FROM games WHERE id = $1";
 inline const std::string acceptedGames =
@@ -43,8 +43,8 @@ constexpr const char* clearSchemaVersion = "DELETE FROM board_schema";
 constexpr const char* putSchemaVersion = "INSERT INTO board_schema (version) VALUES ($1)";
 
 constexpr const char* addGame =
-    "INSERT INTO games (id, seed, issued_ms, expires_ms, state) "
-    "VALUES ($1, $2, $3, $4, 'issued') ON CONFLICT (id) DO NOTHING";
+    "INSERT INTO games (id, seed, issued_ms, expires_ms, state, token_hash) "
+    "VALUES ($1, $2, $3, $4, 'issued', $5) ON CONFLICT (id) DO NOTHING";
 constexpr const char* rankOf =
     "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND (score > $1 OR "
     "(score = $1 AND (issued_ms < $2 OR (issued_ms = $2 AND id < $3))))";
@@ -84,8 +84,16 @@ constexpr const char* purgeRateBuckets = "DELETE FROM rate_buckets WHERE at_ms <
 constexpr const char* gameCount = "SELECT COUNT(*) FROM games";
 constexpr const char* putGame =
     "INSERT INTO games (id, seed, issued_ms, expires_ms, state, name, received_ms, score, "
-    "reason, recording, settled_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+    "reason, recording, settled_ms, token_hash) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
     "ON CONFLICT (id) DO NOTHING";
+constexpr const char* claimName =
+    "INSERT INTO names (compare_key, name, key_hash, claimed_ms) "
+    "VALUES ($1, $2, $3, $4) ON CONFLICT (compare_key) DO NOTHING";
+constexpr const char* claimOf = "SELECT name, key_hash FROM names WHERE compare_key = $1";
+constexpr const char* releaseName = "DELETE FROM names WHERE compare_key = $1";
+constexpr const char* claimedNames =
+    "SELECT compare_key, name, key_hash, claimed_ms FROM names ORDER BY compare_key";
 constexpr const char* putCheck =
     "INSERT INTO checks (game, queued_ms, lease_until_ms, attempts, address, retries, taken) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7)";

@@ -36,7 +36,7 @@ BOARD_PACKAGES=(
     libmicrohttpd-dev nlohmann-json3-dev   # the server and its answers
     libcpp-httplib-dev                     # the board tests' HTTP client
     libsqlite3-dev libpqxx-dev             # SQLite, the default store; PostgreSQL's client
-    libicu-dev                             # names compared as they look (Unicode, UTS #39)
+    libicu-dev libssl-dev                  # names compared as they look; tokens hashed
     libcli11-dev                           # the command line's options and commands
 )
 

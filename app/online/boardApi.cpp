@@ -4,12 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <limits>
 
 namespace {
 
 constexpr std::size_t longestShownText = 200;
+constexpr long statusCreated = 201;
 constexpr long statusAccepted = 202;
 constexpr long statusConflict = 409;
 // A request the board did not get to, or turned away for now: worth sending again.
@@ -74,6 +77,21 @@ std::optional<std::chrono::system_clock::time_point> isoInstant(const json& valu
     return std::chrono::system_clock::from_time_t(timegm(&parts));
 }
 
+// A token or key from the board, fit to go back in a header: 16 to 512 characters that need no
+// quoting, so no answer can make the game send a header of the board's choosing.
+std::optional<std::string> secret(const json& object, const char* key) {
+    if (!object.contains(key) || !object[key].is_string()) {
+        return std::nullopt;
+    }
+    const std::string text = object[key].get<std::string>();
+    const bool fits = text.size() >= 16 && text.size() <= 512 &&
+                      std::all_of(text.begin(), text.end(), [](char c) {
+                          return std::isalnum(static_cast<unsigned char>(c)) ||
+                                 std::string_view("-._~+/=").find(c) != std::string_view::npos;
+                      });
+    return fits ? std::optional(text) : std::nullopt;
+}
+
 }  // namespace
 
 std::string oneLine(std::string_view text) {
@@ -106,7 +124,7 @@ std::string boardApi::gameUrl(const issuedGame& game) const {
 }
 
 std::optional<issuedGame> boardApi::issueGame(std::string& error) {
-    const http::response answer = client.post(baseUrl + "/api/games", "", "application/json");
+    const http::response answer = client.post(baseUrl + "/api/games", "", "application/json", {});
     if (!succeeded(answer)) {
         error = failure(answer);
         return std::nullopt;
@@ -118,22 +136,53 @@ std::optional<issuedGame> boardApi::issueGame(std::string& error) {
         error = "the board's answer holds no game and seed";
         return std::nullopt;
     }
-    return issuedGame{*id, static_cast<unsigned>(*seed),
+    const std::optional<std::string> token = secret(*body, "token");
+    if (!token) {
+        error = "the board's answer holds no token for the game";
+        return std::nullopt;
+    }
+    return issuedGame{*id, static_cast<unsigned>(*seed), *token,
                       isoInstant(body->value("expires", json()))};
 }
 
 sendResult boardApi::sendRecording(const issuedGame& game, const std::string& name,
-                                   std::string_view recording) {
+                                   const std::string& nameKey, std::string_view recording) {
+    http::headerLines headers{"Authorization: Bearer " + game.token};
+    if (!nameKey.empty()) {
+        headers.push_back("Zuvelo-Name-Key: " + nameKey);
+    }
     const http::response answer =
         client.post(gameUrl(game) + "/recording?name=" + http::percentEncode(name), recording,
-                    "application/octet-stream");
+                    "application/octet-stream", headers);
     sendResult result;
     const bool again = answer.status == statusTimeout || answer.status == statusTooMany;
     if (answer.error.empty() && answer.status == statusAccepted) {
         result.taken = true;
+        const std::optional<json> body = parseObject(answer.body);
+        result.nameKey = body ? secret(*body, "nameKey").value_or("") : "";
     } else if (answer.error.empty() && answer.status >= 400 && answer.status < 500 && !again) {
         result.refusal = failure(answer);
         result.sentBefore = answer.status == statusConflict;
+    } else {
+        result.error = failure(answer);
+    }
+    return result;
+}
+
+nameClaimResult boardApi::claimName(const std::string& name) {
+    const http::response answer = client.post(
+        baseUrl + "/api/names?name=" + http::percentEncode(name), "", "application/json", {});
+    nameClaimResult result;
+    const std::optional<json> body = parseObject(answer.body);
+    if (answer.error.empty() && answer.status == statusCreated) {
+        result.key = body ? secret(*body, "key").value_or("") : "";
+        if (result.key.empty()) {
+            result.error = "the board's answer holds no key for the name";
+        }
+    } else if (answer.error.empty() && answer.status >= 400 && answer.status < 500 &&
+               answer.status != statusTimeout && answer.status != statusTooMany) {
+        result.refusal = failure(answer);
+        result.taken = answer.status == statusConflict;
     } else {
         result.error = failure(answer);
     }

@@ -13,6 +13,7 @@
 struct issuedGame {
     std::string id;
     unsigned seed = 0;
+    std::string token;  // the game's credential: sent with its recording, shown nowhere
     // When the board stops taking the game's recording, if it said so in a form the game reads.
     std::optional<std::chrono::system_clock::time_point> expires;
 };
@@ -32,6 +33,16 @@ struct sendResult {
     std::string refusal;
     bool sentBefore = false;  // the refusal says a recording came first (409)
     std::string error;
+    std::string nameKey;  // when the board claimed the name on the way: its key, to keep
+};
+
+// What a claim came to: the name's key, or the board's refusal (taken: another player has the
+// name or one that looks the same), or no answer (error).
+struct nameClaimResult {
+    std::string key;
+    std::string refusal;
+    bool taken = false;
+    std::string error;
 };
 
 class boardApi {
@@ -42,8 +53,10 @@ class boardApi {
 
     // A new game and its seed; nothing, with error set to one line, when none came.
     std::optional<issuedGame> issueGame(std::string& error);
+    // nameKey: the name's key when the player has one, else empty.
     sendResult sendRecording(const issuedGame& game, const std::string& name,
-                             std::string_view recording);
+                             const std::string& nameKey, std::string_view recording);
+    nameClaimResult claimName(const std::string& name);
     // Nothing, with error set, when the board did not answer with a state.
     std::optional<boardVerdict> verdict(const issuedGame& game, std::string& error);
 

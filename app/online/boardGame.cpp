@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/online/boardAddress.h"
+#include "app/online/nameKeys.h"
 #include "app/online/unsentRecording.h"
 #include "platform/journal/journal.h"
 
@@ -40,6 +41,34 @@ std::chrono::steady_clock::time_point windowEndOf(const issuedGame& game,
                std::max(left, std::chrono::system_clock::duration::zero()));
 }
 
+// The key of the name on this board: kept from before, or claimed now and kept. Empty, after a
+// line on stderr, when the board refuses the name or the key cannot be had or kept.
+std::string nameKeyFor(boardApi& api, const std::string& url, const std::string& name,
+                       const std::string& dataFolder, const std::string& localOnly) {
+    const nameKeys keys(dataFolder);
+    if (std::string key = keys.keyFor(url, name); !key.empty()) {
+        return key;
+    }
+    const nameClaimResult claim = api.claimName(name);
+    std::string error;
+    if (!claim.refusal.empty()) {
+        error =
+            "the board at " + url + " refuses the name \"" + oneLine(name) + "\": " + claim.refusal;
+        if (claim.taken) {
+            error += " (if it is yours, its key belongs in " + keys.path() + ")";
+        }
+    } else if (!claim.error.empty()) {
+        error = "the board at " + url + " cannot be reached (" + claim.error + ")";
+    } else if (!keys.keep(url, name, claim.key, error)) {
+        error = "the name's key could not be kept (" + error + ")";
+    }
+    if (!error.empty()) {
+        sayOnStderr(error + localOnly);
+        return "";
+    }
+    return claim.key;
+}
+
 }  // namespace
 
 std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client,
@@ -56,6 +85,10 @@ std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client
         return nullptr;
     }
     boardApi api(*client, url);
+    std::string nameKey = nameKeyFor(api, url, name, dataFolder, localOnly);
+    if (nameKey.empty()) {
+        return nullptr;
+    }
     std::string error;
     const std::optional<issuedGame> game = api.issueGame(error);
     if (!game) {
@@ -67,16 +100,20 @@ std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client
         sayOnStderr(error + localOnly);
         return nullptr;
     }
-    return std::unique_ptr<boardGame>(
-        new boardGame(std::move(client), url, name, *game, std::move(recording), timings));
+    return std::unique_ptr<boardGame>(new boardGame(std::move(client), url, name,
+                                                    std::move(nameKey), dataFolder, *game,
+                                                    std::move(recording), timings));
 }
 
 boardGame::boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-                     issuedGame game, std::string recording, const boardTimings& timings)
+                     std::string nameKey, const std::string& dataFolder, issuedGame game,
+                     std::string recording, const boardTimings& timings)
     : client(std::move(client)),
       api(*this->client, url),
       url(url),
       name(std::move(name)),
+      nameKey(std::move(nameKey)),
+      keys(dataFolder),
       game(std::move(game)),
       recording(std::move(recording)),
       timings(timings),
@@ -107,6 +144,10 @@ void boardGame::sendAndReport(std::string bytes) {
     int tries = 0;
     const sendResult sending = deliver(bytes, tries);
     std::string verdict;
+    std::string unkept;
+    if (!sending.nameKey.empty() && !keys.keep(url, name, sending.nameKey, unkept)) {
+        sayOnStderr(unkept);  // a key the board gave as its claim of the name was forgotten
+    }
     if (sending.taken) {
         verdict = waitForVerdict();
     } else if (!sending.refusal.empty()) {
@@ -130,7 +171,7 @@ void boardGame::sendAndReport(std::string bytes) {
 sendResult boardGame::deliver(const std::string& bytes, int& tries) {
     boardTimings::ms pauseFor = timings.firstRetry;
     for (tries = 1;; ++tries) {
-        sendResult sending = api.sendRecording(game, name, bytes);
+        sendResult sending = api.sendRecording(game, name, nameKey, bytes);
         // A send whose answer was lost may have reached the board: the game's state tells.
         if (sending.sentBefore && tries > 1) {
             sending = sendResult{};

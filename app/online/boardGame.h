@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/online/boardApi.h"
+#include "app/online/nameKeys.h"
 #include "platform/http/http.h"
 
 // How long the game waits, and for what; tests shorten them.
@@ -29,10 +30,11 @@ struct boardTimings {
 
 class boardGame {
   public:
-    // Warns of a plain http:// board on another machine, asks the board for a game and picks the
-    // file its recording goes to in dataFolder/unsent/. Nothing, after one line on stderr, when
-    // the board gives no game or there is nowhere to keep the recording: the run goes on with
-    // the local table only.
+    // Warns of a plain http:// board on another machine, claims the name on that board unless
+    // its key is kept in dataFolder already, asks the board for a game and picks the file its
+    // recording goes to in dataFolder/unsent/. Nothing, after one line on stderr, when the name
+    // is another's, the board gives no game or there is nowhere to keep the recording: the run
+    // goes on with the local table only.
     static std::unique_ptr<boardGame> start(std::unique_ptr<http::client> client,
                                             const std::string& url, const std::string& name,
                                             const std::string& dataFolder,
@@ -58,7 +60,8 @@ class boardGame {
     using clock = std::chrono::steady_clock;
 
     boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-              issuedGame game, std::string recording, const boardTimings& timings);
+              std::string nameKey, const std::string& dataFolder, issuedGame game,
+              std::string recording, const boardTimings& timings);
     void sendAndReport(std::string bytes);
     sendResult deliver(const std::string& bytes, int& tries);
     std::string waitForVerdict();
@@ -69,6 +72,8 @@ class boardGame {
     boardApi api;
     std::string url;
     std::string name;
+    std::string nameKey;
+    nameKeys keys;  // where a key the board gives with the recording's answer is kept
     issuedGame game;
     std::string recording;
     boardTimings timings;

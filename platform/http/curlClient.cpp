@@ -71,11 +71,13 @@ class curlClient : public client {
   public:
     explicit curlClient(const curlFunctions& curl) : lib(curl) {}
 
-    response get(const std::string& url) override { return perform(url, nullptr, nullptr); }
+    response get(const std::string& url) override { return perform(url, nullptr, {}); }
 
-    response post(const std::string& url, std::string_view body,
-                  const std::string& contentType) override {
-        return perform(url, &body, &contentType);
+    response post(const std::string& url, std::string_view body, const std::string& contentType,
+                  const headerLines& headers) override {
+        headerLines all{"Content-Type: " + contentType};
+        all.insert(all.end(), headers.begin(), headers.end());
+        return perform(url, &body, all);
     }
 
   private:
@@ -101,8 +103,25 @@ class curlClient : public client {
         }
     }
 
+    // The header lines as libcurl's list; nullptr when one could not be added, or one would
+    // end early and start a header of its own.
+    curl_slist* headerList(const headerLines& lines) const {
+        curl_slist* list = nullptr;
+        for (const std::string& line : lines) {
+            curl_slist* longer = line.find_first_of("\r\n") == std::string::npos
+                                     ? lib.slistAppend(list, line.c_str())
+                                     : nullptr;
+            if (!longer) {
+                lib.slistFreeAll(list);
+                return nullptr;
+            }
+            list = longer;
+        }
+        return list;
+    }
+
     response perform(const std::string& url, const std::string_view* body,
-                     const std::string* contentType) const {
+                     const headerLines& lines) const {
         response answer;
         CURL* curl = lib.easyInit();
         if (!curl) {
@@ -110,8 +129,7 @@ class curlClient : public client {
             return answer;
         }
         bodySink sink;
-        curl_slist* headers =
-            body ? lib.slistAppend(nullptr, ("Content-Type: " + *contentType).c_str()) : nullptr;
+        curl_slist* headers = body ? headerList(lines) : nullptr;
         optionSetter options(lib, curl);
         setOptions(options, url, sink, headers, body);
         if (body && !headers) {

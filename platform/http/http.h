@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace http {
 
@@ -21,12 +22,15 @@ constexpr std::size_t largestBody = 64 * 1024;
 // The longest a request takes, its connection included, before it ends with an error.
 constexpr std::chrono::seconds longestExchange{15};
 
+// Request headers besides the body's type, each a whole "Name: value" line without its end.
+using headerLines = std::vector<std::string>;
+
 class client {
   public:
     virtual ~client() = default;
     virtual response get(const std::string& url) = 0;
     virtual response post(const std::string& url, std::string_view body,
-                          const std::string& contentType) = 0;
+                          const std::string& contentType, const headerLines& headers) = 0;
 };
 
 // The real client, over http:// and https:// only, following no redirects, with bounded waits

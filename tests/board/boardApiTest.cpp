@@ -102,7 +102,9 @@ class boardApiTest : public testing::TestWithParam<storeKind> {
 
 TEST_P(boardApiTest, HonestGamesAreAcceptedWithTheirScoreAndRank) {
     auto client = board->client();
-    const std::vector<std::string> names = {"Ann", "Zo\u00eb \U0001F3AF", "  the third  "};
+    const std::vector<std::string> names = {"Ann", "Zo\u00eb \U0001F3AF", "  the  third  "};
+    // As the board shows them: plain spaces around and doubled tidied away.
+    const std::vector<std::string> shown = {"Ann", "Zo\u00eb \U0001F3AF", "the third"};
     std::vector<played> games;
     for (const std::string& name : names) {
         games.push_back(playHonestly());
@@ -122,7 +124,7 @@ TEST_P(boardApiTest, HonestGamesAreAcceptedWithTheirScoreAndRank) {
         EXPECT_EQ(verdict.value("state", ""), "accepted") << verdict.dump() << board->log();
         EXPECT_EQ(verdict.value("score", -1), p.made.score);
         EXPECT_EQ(verdict.value("rank", 0), static_cast<int>(place) + 1);
-        EXPECT_EQ(verdict.value("name", ""), names[order[place]]);
+        EXPECT_EQ(verdict.value("name", ""), shown[order[place]]);
     }
     const reply top = getJson(client, "/api/top?limit=100");
     ASSERT_EQ(top.body.size(), games.size()) << top.body.dump();
@@ -132,7 +134,7 @@ TEST_P(boardApiTest, HonestGamesAreAcceptedWithTheirScoreAndRank) {
         EXPECT_EQ(entry.value("rank", 0), static_cast<int>(place) + 1);
         EXPECT_EQ(entry.value("game", std::int64_t{0}), p.game.game);
         EXPECT_EQ(entry.value("score", -1), p.made.score);
-        EXPECT_EQ(entry.value("name", ""), names[order[place]]);
+        EXPECT_EQ(entry.value("name", ""), shown[order[place]]);
         EXPECT_EQ(entry.value("when", "").size(), 20u) << entry.dump();
     }
     EXPECT_EQ(getJson(client, "/api/top?limit=1").body.size(), 1u);

@@ -111,7 +111,7 @@ TEST_P(boardSharedLimits, TheLimitsOfAnAddressHoldOverEveryBoard) {
     EXPECT_EQ(sendRecording(one, games[0].game, made[0].bytes, "Ann").status, 202);
     const auto full =
         two.Post(("/api/games/" + std::to_string(games[1].game) + "/recording?name=Bo").c_str(),
-                 made[1].bytes, "application/octet-stream");
+                 honestHeaders(games[1].game, "Bo"), made[1].bytes, "application/octet-stream");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->status, 429) << full->body;
     EXPECT_EQ(full->get_header_value("Retry-After"), "2");

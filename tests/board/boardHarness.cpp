@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <pqxx/pqxx>
 #include <sstream>
 #include <thread>
@@ -341,13 +342,32 @@ httplib::Client boardProcess::client() const {
 
 // --- the client's side -----------------------------------------------------------------------
 
+// What an honest client keeps: each game's token, and the key of each name it was given one for
+// (by any board of the test program: a name is claimed afresh with each new database).
+namespace {
+std::mutex secretsLock;
+std::map<std::int64_t, std::string> tokens;
+std::map<std::string, std::string> nameKeys;
+
+void rememberKey(const reply& answer, const char* field) {
+    if (answer.body.is_object() && answer.body.contains(field) && answer.body.contains("name")) {
+        std::lock_guard hold(secretsLock);
+        nameKeys[answer.body["name"].get<std::string>()] = answer.body[field].get<std::string>();
+    }
+}
+}  // namespace
+
 issued issueGame(httplib::Client& client) {
     const auto res = client.Post("/api/games", "", "application/octet-stream");
     if (!res || res->status != 200) {
         return {};
     }
     const json body = json::parse(res->body);
-    return {body.at("game").get<std::int64_t>(), body.at("seed").get<std::uint32_t>()};
+    issued game{body.at("game").get<std::int64_t>(), body.at("seed").get<std::uint32_t>(),
+                body.at("token").get<std::string>()};
+    std::lock_guard hold(secretsLock);
+    tokens[game.game] = game.token;
+    return game;
 }
 
 recording honestRecording(std::uint32_t seed) {
@@ -366,15 +386,54 @@ recording honestRecording(std::uint32_t seed) {
     return made;
 }
 
-reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
-                    const std::string& name) {
+httplib::Headers honestHeaders(std::int64_t game, const std::string& name) {
+    std::lock_guard hold(secretsLock);
+    httplib::Headers headers;
+    headers.emplace("Authorization", "Bearer " + tokens[game]);
+    // The board tidies the name it shows (plain spaces around and doubled): the key is kept
+    // under that.
+    std::string shown;
+    for (const char c : name) {
+        if (c != ' ' || (!shown.empty() && shown.back() != ' ')) {
+            shown += c;
+        }
+    }
+    if (shown.ends_with(' ')) {
+        shown.pop_back();
+    }
+    if (const auto key = nameKeys.find(shown); key != nameKeys.end()) {
+        headers.emplace("Zuvelo-Name-Key", key->second);
+    }
+    return headers;
+}
+
+reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
+                      const std::string& name, const httplib::Headers& headers) {
     const std::string path = "/api/games/" + std::to_string(game) +
                              "/recording?name=" + httplib::detail::encode_query_param(name);
-    const auto res = client.Post(path.c_str(), bytes, "application/octet-stream");
+    const auto res = client.Post(path.c_str(), headers, bytes, "application/octet-stream");
     if (!res) {
         return {};
     }
-    return {res->status, json::parse(res->body, nullptr, false)};
+    reply answer{res->status, json::parse(res->body, nullptr, false)};
+    rememberKey(answer, "nameKey");
+    return answer;
+}
+
+reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
+                    const std::string& name) {
+    return sendWithHeaders(client, game, bytes, name, honestHeaders(game, name));
+}
+
+reply claimName(httplib::Client& client, const std::string& name) {
+    const std::string path = "/api/names?name=" + httplib::detail::encode_query_param(name);
+    const auto res = client.Post(path.c_str(), "", "application/octet-stream");
+    if (!res) {
+        return {};
+    }
+    reply answer{res->status, json::parse(res->body, nullptr, false)};
+    rememberKey(answer, "key");
+    return answer;
 }
 
 reply getJson(httplib::Client& client, const std::string& path) {

@@ -127,10 +127,12 @@ std::string standInReplay(const std::string& mode);
 // True when the process is gone or a zombie (dead, waiting to be reaped by whoever took it).
 bool processEnded(pid_t pid);
 
-// A game issued by the board: its id and seed.
+// A game issued by the board: its id, seed and token. The token is remembered too, by id, for
+// sendRecording.
 struct issued {
     std::int64_t game = 0;
     std::uint32_t seed = 0;
+    std::string token;
 };
 issued issueGame(httplib::Client& client);
 
@@ -147,8 +149,17 @@ struct reply {
     int status = 0;
     json body;
 };
+// Sends as an honest client does: with the token issueGame was given for the game and the key
+// of the name, once the board gave one (claimed here, or on a recording's way).
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
                     const std::string& name);
+// Sends with these headers alone, for what an honest client never sends.
+reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
+                      const std::string& name, const httplib::Headers& headers);
+// POST /api/names?name=NAME; the key of a name claimed is remembered for sendRecording.
+reply claimName(httplib::Client& client, const std::string& name);
+// The headers an honest client sends with a recording of this game under this name.
+httplib::Headers honestHeaders(std::int64_t game, const std::string& name);
 reply getJson(httplib::Client& client, const std::string& path);
 
 // The game's state once its check has ended (or after a minute).

@@ -15,6 +15,7 @@ struct request {
     std::string url;
     std::string body;
     std::string contentType;
+    http::headerLines headers;
 };
 
 // Answers every request with the same response and notes what was asked.
@@ -22,12 +23,12 @@ class scriptedBoard : public http::client {
   public:
     explicit scriptedBoard(http::response answer) : answer(std::move(answer)) {}
     http::response get(const std::string& url) override {
-        asked.push_back({"GET", url, "", ""});
+        asked.push_back({"GET", url, "", "", {}});
         return answer;
     }
     http::response post(const std::string& url, std::string_view body,
-                        const std::string& contentType) override {
-        asked.push_back({"POST", url, std::string(body), contentType});
+                        const std::string& contentType, const http::headerLines& headers) override {
+        asked.push_back({"POST", url, std::string(body), contentType, headers});
         return answer;
     }
     http::response answer;
@@ -77,9 +78,14 @@ TEST_P(issueGameTest, takesAGameOnlyWithAnIdAndASeedThatFits) {
 INSTANTIATE_TEST_SUITE_P(
     cases, issueGameTest,
     ::testing::Values(
-        issueCase{"numberId", ok(200, R"({"game":17,"seed":4000000000,"expires":"x"})"), "17",
-                  4000000000u},
-        issueCase{"textId", ok(201, R"({"game":"g-9","seed":5,"expires":1})"), "g-9", 5},
+        issueCase{
+            "numberId",
+            ok(200,
+               R"({"game":17,"seed":4000000000,"expires":"x","token":"0123456789abcdef0123"})"),
+            "17", 4000000000u},
+        issueCase{"textId",
+                  ok(201, R"({"game":"g-9","seed":5,"expires":1,"token":"0123456789abcdef0123"})"),
+                  "g-9", 5},
         issueCase{"noAnswer", {0, "", "Couldn't connect to server"}, "Couldn't connect", 0},
         issueCase{"boardSaysWhy", ok(429, R"({"error":"too many games\nfrom you"})"),
                   "too many games from you", 0},
@@ -91,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         issueCase{"seedAsText", ok(200, R"({"game":1,"seed":"5"})"), "no game and seed", 0},
         issueCase{"emptyId", ok(200, R"({"game":"","seed":5})"), "no game and seed", 0},
-        issueCase{"array", ok(200, "[1,2]"), "no game and seed", 0}),
+        issueCase{"array", ok(200, "[1,2]"), "no game and seed", 0},
+        issueCase{"noToken", ok(200, R"({"game":1,"seed":5})"), "no token", 0},
+        issueCase{"shortToken", ok(200, R"({"game":1,"seed":5,"token":"abc"})"), "no token", 0},
+        issueCase{"tokenBreakingTheHeader",
+                  ok(200, R"({"game":1,"seed":5,"token":"0123456789abcdef\r\nX-Evil: 1"})"),
+                  "no token", 0}),
     [](const ::testing::TestParamInfo<issueCase>& info) { return info.param.name; });
 
 // The game's window ends at the board's expiry, read only in the form the board writes.
@@ -107,7 +118,8 @@ TEST(gameExpiryTest, readsTheExpiryInTheBoardsFormOnly) {
     };
     for (const auto& c : cases) {
         scriptedBoard board(
-            ok(200, std::string(R"({"game":1,"seed":2,"expires":)") + c.expires + "}"));
+            ok(200, std::string(R"({"game":1,"seed":2,"token":"0123456789abcdef","expires":)") +
+                        c.expires + "}"));
         boardApi api(board, "http://b");
         std::string error;
         const std::optional<issuedGame> game = api.issueGame(error);
@@ -123,18 +135,52 @@ TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
     scriptedBoard board(ok(202, R"({"game":7,"state":"checking"})"));
     boardApi api(board, "http://b");
     const std::string bytes("ZREC\0\x01\xFF", 7);
-    const sendResult result = api.sendRecording(gameNumbered("a/b?"), "Zoë & co", bytes);
+    issuedGame game = gameNumbered("a/b?");
+    game.token = "t0k";
+    const sendResult result = api.sendRecording(game, "Zoë & co", "k3y", bytes);
     EXPECT_TRUE(result.taken);
     ASSERT_EQ(board.asked.size(), 1u);
     EXPECT_EQ(board.asked[0].url, "http://b/api/games/a%2Fb%3F/recording?name=Zo%C3%AB%20%26%20co");
     EXPECT_EQ(board.asked[0].body, bytes);
     EXPECT_EQ(board.asked[0].contentType, "application/octet-stream");
+    EXPECT_EQ(board.asked[0].headers,
+              http::headerLines({"Authorization: Bearer t0k", "Zuvelo-Name-Key: k3y"}));
+}
+
+TEST(claimNameTest, takesTheKeyOrTellsWhyNot) {
+    const struct {
+        http::response answer;
+        const char* key;
+        const char* refusal;  // a part of it
+        bool taken;
+        const char* error;  // a part of it
+    } cases[] = {
+        {ok(201, R"({"name":"Ada","key":"0123456789abcdef"})"), "0123456789abcdef", "", false, ""},
+        {ok(409, R"({"error":"the name is taken"})"), "", "is taken", true, ""},
+        {ok(400, R"({"error":"the name would show blank"})"), "", "blank", false, ""},
+        {ok(201, R"({"name":"Ada","key":"k\r\nX: 1"})"), "", "", false, "no key"},
+        {ok(429, R"({"error":"too many"})"), "", "", false, "too many"},
+        {{0, "", "no network"}, "", "", false, "no network"},
+    };
+    for (const auto& c : cases) {
+        scriptedBoard board(c.answer);
+        boardApi api(board, "http://b/");
+        const nameClaimResult result = api.claimName("Zoë");
+        ASSERT_EQ(board.asked.size(), 1u);
+        EXPECT_EQ(board.asked[0].url, "http://b/api/names?name=Zo%C3%AB");
+        EXPECT_EQ(result.key, c.key) << c.answer.body;
+        EXPECT_EQ(result.taken, c.taken) << c.answer.body;
+        EXPECT_NE(result.refusal.find(c.refusal), std::string::npos) << result.refusal;
+        EXPECT_EQ(result.refusal.empty(), *c.refusal == '\0') << c.answer.body;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.empty(), *c.error == '\0') << c.answer.body;
+    }
 }
 
 TEST(sendRecordingTest, tellsARefusalFromAFailedDelivery) {
     scriptedBoard board(ok(409, R"({"error":"a recording was already sent for this game"})"));
     boardApi api(board, "http://b");
-    sendResult result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    sendResult result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.refusal, "a recording was already sent for this game");
     EXPECT_TRUE(result.sentBefore);
@@ -142,22 +188,22 @@ TEST(sendRecordingTest, tellsARefusalFromAFailedDelivery) {
 
     // Turned away for now, not refused: worth sending again.
     board.answer = ok(429, R"({"error":"too many recordings"})");
-    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_EQ(result.refusal, "");
     EXPECT_EQ(result.error, "too many recordings");
 
     board.answer = ok(422, R"({"error":"the recording names no game version"})");
-    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_EQ(result.refusal, "the recording names no game version");
     EXPECT_FALSE(result.sentBefore);
 
     board.answer = ok(500, "");
-    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_EQ(result.refusal, "");
     EXPECT_EQ(result.error, "the board answered with status 500");
 
     board.answer = {0, "", "Timeout was reached"};
-    result = api.sendRecording(gameNumbered("1"), "ada", "x");
+    result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.error, "Timeout was reached");
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/online/boardAddress.h"
+#include "app/online/nameKeys.h"
 
 namespace {
 
@@ -44,8 +45,15 @@ class standInBoard {
     standInBoard(std::deque<sendAnswer> script, std::chrono::seconds lifetime)
         : script(std::move(script)), lifetime(lifetime) {
         server.Post("/api/games", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"game":"7","seed":42,"token":"t0k3n-of-game-seven","expires":")" +
+                                isoIn(this->lifetime) + R"("})",
+                            "application/json");
+        });
+        server.Post("/api/names", [this](const httplib::Request& req, httplib::Response& res) {
+            ++claims;
+            res.status = 201;
             res.set_content(
-                R"({"game":"7","seed":42,"expires":")" + isoIn(this->lifetime) + R"("})",
+                R"({"name":")" + req.get_param_value("name") + R"(","key":"k3y-of-the-name-0000"})",
                 "application/json");
         });
         server.Post("/api/games/7/recording",
@@ -71,6 +79,9 @@ class standInBoard {
     std::atomic<int> sends{0};
     std::atomic<int> sendsWithTheFileKept{0};
     std::string lastBody;
+    std::atomic<int> claims{0};
+    std::string lastAuthorization;
+    std::string lastNameKey;
 
   private:
     void takeRecording(const httplib::Request& req, httplib::Response& res) {
@@ -78,13 +89,20 @@ class standInBoard {
         sendsWithTheFileKept += fs::exists(keptAt) ? 1 : 0;
         const std::lock_guard<std::mutex> held(lock);
         lastBody = req.body;
+        lastAuthorization = req.get_header_value("Authorization");
+        lastNameKey = req.get_header_value("Zuvelo-Name-Key");
         const sendAnswer now = script.front();
         if (script.size() > 1) {
             script.pop_front();
         }
         if (now == sendAnswer::accepted) {
             res.status = 202;
-            res.set_content(R"({"game":"7","state":"checking"})", "application/json");
+            // A key the board never gave: as if the name was free again, claimed on the way.
+            res.set_content(
+                lastNameKey == "k3y-of-the-name-0000"
+                    ? R"({"game":"7","state":"checking"})"
+                    : R"({"game":"7","state":"checking","nameKey":"fr3sh-key-0000000"})",
+                "application/json");
         } else if (now == sendAnswer::unavailable) {
             res.status = 503;
             res.set_content(R"({"error":"the board is restarting"})", "application/json");
@@ -154,6 +172,45 @@ TEST_F(boardGameTest, keepsTheRecordingThroughFailuresUntilTheBoardAccepts) {
     EXPECT_FALSE(fs::exists(game->recordingPath())) << "the verdict came: nothing to keep";
 }
 
+// The name is claimed on the board's first use and its key kept, private, for the next run;
+// every send carries the game's token and the name's key.
+TEST_F(boardGameTest, claimsTheNameOnceAndSendsTheTokenAndTheKey) {
+    standInBoard board({sendAnswer::accepted}, 15min);
+    testing::internal::CaptureStdout();
+    for (int run = 0; run < 2; ++run) {
+        auto game = playAt(board, quick);
+        ASSERT_TRUE(game);
+        game->finish();
+        EXPECT_EQ(board.lastAuthorization, "Bearer t0k3n-of-game-seven");
+        EXPECT_EQ(board.lastNameKey, "k3y-of-the-name-0000");
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(board.claims, 1);
+    const fs::path keys = fs::path(dataFolder) / "board-names.json";
+    EXPECT_EQ(fs::status(keys).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream in(keys);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(kept.find(board.url()), std::string::npos) << kept;
+    EXPECT_NE(kept.find("k3y-of-the-name-0000"), std::string::npos) << kept;
+}
+
+// A kept key the board no longer knows (its name released, or the board made anew): the key the
+// board gives with the recording's answer replaces it.
+TEST_F(boardGameTest, keepsTheKeyTheBoardGivesWithTheAnswer) {
+    standInBoard board({sendAnswer::accepted}, 15min);
+    std::ofstream(fs::path(dataFolder) / "board-names.json")
+        << R"({")" << board.url() << R"(": {"Ada": "st4le-key-0000000"}})";
+    testing::internal::CaptureStdout();
+    auto game = playAt(board, quick);
+    ASSERT_TRUE(game);
+    game->finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(board.claims, 0);
+    EXPECT_EQ(board.lastNameKey, "st4le-key-0000000");
+    EXPECT_EQ(nameKeys(dataFolder).keyFor(board.url(), "Ada"), "fr3sh-key-0000000");
+}
+
 struct failingCase {
     const char* name;
     sendAnswer answer;
@@ -208,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(cases, failingBoardTest,
 class unreachableBoard : public http::client {
   public:
     http::response get(const std::string&) override { return {0, "", "no network"}; }
-    http::response post(const std::string&, std::string_view, const std::string&) override {
+    http::response post(const std::string&, std::string_view, const std::string&,
+                        const http::headerLines&) override {
         return {0, "", "no network"};
     }
 };

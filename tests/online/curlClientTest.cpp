@@ -23,7 +23,8 @@ class curlClientTest : public ::testing::Test {
             ++requests;
             res.status = 201;
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body + "|" +
-                                req.get_param_value("name"),
+                                req.get_param_value("name") + "|" +
+                                req.get_header_value("Authorization"),
                             "text/plain");
         });
         server.Get("/refused", [](const httplib::Request&, httplib::Response& res) {
@@ -64,11 +65,22 @@ class curlClientTest : public ::testing::Test {
 
 TEST_F(curlClientTest, sendsTheBytesAsTheyAreAndTakesTheAnswerWhole) {
     const std::string bytes("a\0b\xFF", 4);
-    const http::response answer = client->post(at("/echo?name=" + http::percentEncode("Zoë & co")),
-                                               bytes, "application/octet-stream");
+    const http::response answer =
+        client->post(at("/echo?name=" + http::percentEncode("Zoë & co")), bytes,
+                     "application/octet-stream", {"Authorization: Bearer t0k"});
     EXPECT_EQ(answer.error, "");
     EXPECT_EQ(answer.status, 201);
-    EXPECT_EQ(answer.body, "application/octet-stream|" + bytes + "|Zoë & co");
+    EXPECT_EQ(answer.body, "application/octet-stream|" + bytes + "|Zoë & co|Bearer t0k");
+}
+
+// A header value from elsewhere (a token in the board's answer) cannot smuggle in another.
+TEST_F(curlClientTest, sendsNothingWithAHeaderLineBrokenInTwo) {
+    for (const char* line : {"Authorization: Bearer a\r\nX-Evil: 1", "Zuvelo-Name-Key: a\nb"}) {
+        const http::response answer = client->post(at("/echo"), "x", "text/plain", {line});
+        EXPECT_EQ(answer.status, 0) << line;
+        EXPECT_NE(answer.error, "") << line;
+    }
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(curlClientTest, givesAnErrorStatusWithItsBody) {
@@ -144,13 +156,13 @@ TEST_F(curlClientTest, sendsNothingWhenTheLibraryRefusesAnyOption) {
     const auto checked = http::makeCurlClient(standIn);
     refusedOption = CURLOPT_LASTENTRY;
     optionsSet.clear();
-    ASSERT_EQ(checked->post(at("/echo"), "x", "text/plain").status, 201);
+    ASSERT_EQ(checked->post(at("/echo"), "x", "text/plain", {}).status, 201);
     const std::vector<CURLoption> everyOption = optionsSet;
     ASSERT_GT(everyOption.size(), 5u);
     for (const CURLoption option : everyOption) {
         refusedOption = option;
         const int before = requests;
-        const http::response answer = checked->post(at("/echo"), "x", "text/plain");
+        const http::response answer = checked->post(at("/echo"), "x", "text/plain", {});
         EXPECT_EQ(answer.status, 0) << option;
         EXPECT_NE(answer.error.find("libcurl refused the option CURLOPT_"), std::string::npos)
             << option << ": " << answer.error;

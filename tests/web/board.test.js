@@ -259,6 +259,9 @@ describe('the page with the world board', () => {
              // The name is remembered for the next game.
              assert.equal(await page.evaluate(() => localStorage.getItem('zuvelo.boardName')),
                           name);
+             // The name was claimed as it was first given, its key kept for the games to come.
+             const keys = await page.evaluate(() => localStorage.getItem('zuvelo.boardNameKeys'));
+             assert.match(JSON.parse(keys)[name] || '', /^[0-9a-f]{64}$/, keys);
              sent = {name, score, game: seen.games[0].game};
              await context.close();
          });
@@ -315,6 +318,18 @@ describe('the page with the world board', () => {
         await playRound(page, seen);
         board.backdate(real.game);
         await page.focus('#board-name');
+        if (sent) {
+            // The first round's name is another browser's: refused before anything is sent,
+            // and the game can still go under a name of one's own.
+            await page.keyboard.type(sent.name);
+            await page.keyboard.press('Enter');
+            assert.deepEqual(await waitForVerdict(page), {
+                state: 'refused',
+                text: 'That name, or one that looks the same, is another player\'s: choose another.'
+            });
+            await page.$eval('#board-name', (field) => (field.value = ''));
+            await page.focus('#board-name');
+        }
         await page.keyboard.type('Mallory');
         await page.keyboard.press('Tab');
         assert.equal((await card(page)).focused, 'board-send');

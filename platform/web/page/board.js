@@ -7,6 +7,7 @@
 export function makeBoard(page, recordings) {
     const boardHeader = 'X-Zuvelo-Board';
     const nameKey = 'zuvelo.boardName';
+    const keysKey = 'zuvelo.boardNameKeys';  // each name's key, as the board gave it
     const worldLength = 10;
     const pollMs = 300;
     const longestCheckMs = 120000;
@@ -23,8 +24,8 @@ export function makeBoard(page, recordings) {
     const banner = $('replay-words');
     const bannerWords = banner.textContent;
     let api = null;         // the API's path on this origin, once a board has answered
-    let game = null;        // {game, seed} of the game being played for the board
-    let sendable = null;    // {game, bytes} of the finished board game the card offers to send
+    let game = null;        // {game, seed, token} of the game being played for the board
+    let sendable = null;    // {game, token, bytes} of the finished game the card offers to send
     let watched = null;     // {name, score, rank} of the board game being replayed
     let sending = false;
 
@@ -68,6 +69,41 @@ export function makeBoard(page, recordings) {
         } catch (e) {
             // full or refused: the name is asked again next time
         }
+    }
+
+    function keptKeys() {
+        try {
+            const keys = JSON.parse(localStorage.getItem(keysKey) || '{}');
+            return keys && typeof keys === 'object' ? keys : {};
+        } catch (e) {
+            return {};
+        }
+    }
+    function keepKey(name, key) {
+        try {
+            localStorage.setItem(keysKey, JSON.stringify({...keptKeys(), [name]: key}));
+        } catch (e) {
+            // refused: the name is this browser's only until the page is left
+        }
+    }
+
+    // The name's key: kept from before, or claimed now. Null, with the reason said, when the
+    // board refuses the name; a network failure throws.
+    async function keyFor(name) {
+        const kept = keptKeys()[name];
+        if (typeof kept === 'string' && kept)
+            return kept;
+        const {status, body} = await ask(`names?name=${encodeURIComponent(name)}`,
+                                         {method: 'POST'});
+        if (status === 201 && typeof body.key === 'string') {
+            keepKey(name, body.key);
+            return body.key;
+        }
+        sendButton.disabled = false;
+        say('refused', status === 409 ?
+            'That name, or one that looks the same, is another player\'s: choose another.' :
+            `Not sent: ${body.error || `status ${status}`}.`);
+        return null;
     }
 
     function say(state, text) {
@@ -170,10 +206,15 @@ export function makeBoard(page, recordings) {
         say('checking', 'Sending your game to the world board…');
         const id = sendable.game;
         try {
+            const key = await keyFor(name);
+            if (key === null)
+                return;
             const {status, body} = await ask(
                 `games/${id}/recording?name=${encodeURIComponent(name)}`,
                 {method: 'POST', body: sendable.bytes,
-                 headers: {'Content-Type': 'application/octet-stream'}});
+                 headers: {'Content-Type': 'application/octet-stream',
+                           'Authorization': `Bearer ${sendable.token}`,
+                           'Zuvelo-Name-Key': key}});
             if (status !== 202)
                 return refusedOnArrival(status, body.error || `status ${status}`);
             say('checking', 'The world board is checking your game by playing it again…');
@@ -205,8 +246,9 @@ export function makeBoard(page, recordings) {
                 return [];
             try {
                 const {status, body} = await ask('games', {method: 'POST'});
-                if (status === 200 && Number.isInteger(body.seed) && body.game) {
-                    game = {game: body.game, seed: body.seed};
+                if (status === 200 && Number.isInteger(body.seed) && body.game &&
+                    typeof body.token === 'string') {
+                    game = {game: body.game, seed: body.seed, token: body.token};
                     return ['--board-seed', String(body.seed)];
                 }
             } catch (e) {
@@ -250,7 +292,7 @@ export function makeBoard(page, recordings) {
             $('local-five-box').hidden = !five;
             fillList($('local-five'), (five || []).map((score) => [null, score]));
             sendable = game && last.bytes && last.scores.length === 1 ?
-                {game: game.game, bytes: last.bytes} :
+                {game: game.game, token: game.token, bytes: last.bytes} :
                 null;
             game = null;
             showScore(sendable ? last.scores[0] : null);

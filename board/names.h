@@ -1,0 +1,17 @@
+// Names claimed by their players: the board's one use of the ruling on names that the game and
+// the board share.
+#pragma once
+
+#include <string>
+
+namespace board {
+
+struct judgedName {
+    std::string problem;     // why it cannot stand (blank, a stack of marks...); empty when it can
+    std::string shown;       // the name as the board shows it, its plain spaces tidied
+    std::string compareKey;  // the same for every name that looks the same
+};
+
+judgedName judgeName(const std::string& name);
+
+}  // namespace board
