@@ -64,8 +64,8 @@ std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
     if (std::string problem = kitProblem(facts.kit); !problem.empty()) {
         return problem;
     }
-    if (facts.seed != game.seed) {
-        return "the recording is of another seed than the board issued for this game";
+    if (!facts.hasRoundSeed || facts.roundSeed != game.seed) {
+        return "the round was played on another seed than the board issued for this game";
     }
     if (facts.frames > mostFrames) {
         return "the recording is longer than 10 minutes of frames";
@@ -76,6 +76,23 @@ std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
     if (facts.frames < shortestRoundFrames) {
         return "the recording holds " + std::to_string(facts.frames) +
                " frames; a whole round takes at least " + std::to_string(shortestRoundFrames);
+    }
+    return {};
+}
+
+// The round's frames from its seed on cannot be played faster than frameMs each, and the
+// recording must come within latestArrivalMs of the earliest they could have ended.
+std::string timingProblem(const gameRow& game, const recordingSummary& facts, std::int64_t nowMs) {
+    const int roundFrames = facts.frames - facts.roundFrame;
+    const std::int64_t lateMs = nowMs - game.issuedMs - std::int64_t{roundFrames} * frameMs;
+    if (lateMs < 0) {
+        return "the recording arrived sooner than its " + std::to_string(roundFrames) +
+               " frames can be played";
+    }
+    if (lateMs > latestArrivalMs) {
+        return "the recording arrived too late: " + std::to_string(lateMs / 1000) +
+               " s after its round could have ended; the board waits " +
+               std::to_string(latestArrivalMs / 1000) + " s";
     }
     return {};
 }
@@ -108,12 +125,7 @@ std::string arrivalProblem(const gameRow& game, std::string_view recording, std:
     if (std::string problem = contentProblem(game, facts); !problem.empty()) {
         return problem;
     }
-    const std::int64_t playMs = static_cast<std::int64_t>(facts.frames) * frameMs;
-    if (nowMs - game.issuedMs < playMs) {
-        return "the recording arrived sooner than its " + std::to_string(facts.frames) +
-               " frames can be played";
-    }
-    return {};
+    return timingProblem(game, facts, nowMs);
 }
 
 }  // namespace board

@@ -11,11 +11,14 @@
 
 namespace board {
 
+// A game must be named within its lifetime; its round must begin soon after the issue and its
+// recording come soon after the round could have ended, so that a seed cannot be practised.
 constexpr std::int64_t gameLifetimeMs = 15 * 60 * 1000;
+constexpr std::int64_t latestArrivalMs = 60 * 1000;
 constexpr std::size_t largestRecordingBytes = 256 * 1024;
 constexpr int frameMs = 16;  // a frame cannot be played faster than this
 constexpr int mostFrames = 10 * 60 * 1000 / frameMs;
-constexpr int boardFormatVersion = 2;
+constexpr int boardFormatVersion = 3;
 // The fewest frames a finished round takes: the title's, until a shot fired in its first frame
 // lands on the start button in its 31st (aim/bullet.h's landAge is 30), and the game scene's
 // (scenes/gameHud.h's gameStartTimer down to 0: the lead-in, the count-down and 50 s of play).
@@ -28,8 +31,11 @@ constexpr const char* gameKits[] = {"sdl", "headless", "web"};
 // What a recording's header and end say of it.
 struct recordingSummary {
     int version = 0;
-    std::uint32_t seed = 0;
+    std::uint32_t seed = 0;  // the start-up seed: a board game's round plays on roundSeed
     int frames = 0;
+    bool hasRoundSeed = false;  // the round was seeded again as it began (a board's game)
+    std::uint32_t roundSeed = 0;
+    int roundFrame = 0;  // the frame at which it was, counted from the recording's first
     bool finished = false;
     std::string gameVersion;
     std::string kit;

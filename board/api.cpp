@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/admission.h"
+#include "board/apiAnswers.h"
 #include "board/common.h"
 #include "board/metrics.h"
 #include "board/names.h"
@@ -21,21 +22,6 @@ constexpr const char* gamePath = "/api/games/{game}";
 constexpr std::uint64_t idMask = (std::uint64_t{1} << 53) - 1;  // exact in any JSON reader
 constexpr int defaultTopLimit = 10;
 constexpr int largestTopLimit = 100;
-constexpr const char* sentAlreadyText = "a recording was sent for this game already";
-
-void answer(Response& res, int status, const json& body) {
-    res.status = status;
-    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    res.contentType = "application/json";
-}
-
-void fail(Response& res, int status, const std::string& error) {
-    answer(res, status, {{"error", error}});
-}
-
-std::int64_t pathId(const Request& req) {
-    return req.gameId;
-}
 
 // What the error answers say when a handler gave no reason of its own.
 std::string statusReason(int status) {
@@ -87,9 +73,10 @@ http::handler boardApi::route(void (boardApi::*handler)(const Request&, Response
 }
 
 void boardApi::addTo(http::router& routes) {
-    routes.before([this](const Request& req, Response& res) { return checkLimits(req, res); });
+    routes.before([this](const Request& req, Response& res) { return turnAwayOverRate(req, res); });
     routes.add("POST", "/api/games", route(&boardApi::issueGame));
     routes.add("POST", std::string(gamePath) + "/recording", route(&boardApi::takeRecording), true);
+    routes.add("POST", std::string(gamePath) + "/name", route(&boardApi::nameGame));
     routes.add("POST", "/api/names", route(&boardApi::claimName));
     routes.add("GET", gamePath, route(&boardApi::showGame));
     routes.add("GET", std::string(gamePath) + "/recording", route(&boardApi::giveRecording));
@@ -112,15 +99,15 @@ void boardApi::addTo(http::router& routes) {
 
 // Before the body is read: a client past its rate is turned away without reading a byte of
 // it. (A body too large, or a route that takes none, the HTTP layer turns away itself.)
-bool boardApi::checkLimits(const Request& req, Response& res) {
+bool boardApi::turnAwayOverRate(const Request& req, Response& res) {
     if (req.method != "POST") {
         return false;
     }
     const bool isRecording = req.path.ends_with("/recording");
-    const bool isName = req.path == "/api/names";
+    const bool isName = req.path == "/api/names" || req.path.ends_with("/name");
     rateLimit& limit = isRecording ? recordingLimit : isName ? nameLimit : gameLimit;
     if (!limit.allow(clientAddress(req), nowMs())) {
-        const char* what = isRecording ? "recordings" : isName ? "name claims" : "games";
+        const char* what = isRecording ? "recordings" : isName ? "names" : "games";
         fail(res, 429,
              std::string("too many ") + what + " from this address; try again in a minute");
         res.header("Retry-After", "60");
@@ -149,78 +136,47 @@ void boardApi::issueGame(const Request&, Response& res) {
             {"expires", isoTime(game.expiresMs)}});
 }
 
-bool boardApi::holdsToken(const Request& req, const gameRow& game, Response& res) {
-    const std::string authorization = req.header("Authorization");
-    if (!authorization.starts_with("Bearer ") || authorization.size() == 7) {
-        fail(res, 401, "the game's token is missing (Authorization: Bearer TOKEN)");
-        res.header("WWW-Authenticate", "Bearer");
-        return false;
-    }
-    if (!secretMatches(authorization.substr(7), game.tokenHash)) {
-        fail(res, 403, "the token is not this game's");
-        return false;
-    }
-    return true;
-}
-
-bool boardApi::mayUseName(const Request& req, const std::string& compareKey, bool& claimed,
-                          Response& res) {
-    const std::optional<nameClaim> claim = store.claimOf(compareKey);
-    claimed = claim.has_value();
-    if (claim && !secretMatches(req.header("Zuvelo-Name-Key"), claim->keyHash)) {
-        fail(res, 403,
-             "the name \"" + claim->name +
-                 "\" (or one that looks the same) is claimed: its key is needed (Zuvelo-Name-Key)");
-        return false;
-    }
-    return true;
-}
-
-// A recording is taken only with its game's token, and under a claimed name only with the
-// name's key; either refusal spends nothing. A name never claimed is claimed on the way, its
-// key given in the answer, so that a player's first game makes the name theirs.
+// A recording is taken only with its game's token; with a name (a client that sends and names
+// in one go), as naming a game takes it. Either refusal spends nothing.
 void boardApi::takeRecording(const Request& req, Response& res) {
-    const std::int64_t id = pathId(req);
-    if (!req.param("name")) {
-        return fail(res, 400, "the name is missing (?name=NAME)");
-    }
-    const judgedName name = judgeName(*req.param("name"));
-    if (!name.problem.empty()) {
-        return fail(res, 400, name.problem);
+    const std::int64_t id = req.gameId;
+    std::optional<judgedName> name;
+    if (req.param("name")) {
+        name = judgeName(*req.param("name"));
+        if (!name->problem.empty()) {
+            return fail(res, 400, name->problem);
+        }
     }
     const std::optional<gameRow> game = store.findGame(id);
-    bool claimed = false;
+    nameUse use;
     if (!game) {
         return fail(res, 404, "the board issued no such game");
-    } else if (!holdsToken(req, *game, res) || !mayUseName(req, name.compareKey, claimed, res)) {
+    } else if (!holdsToken(req, *game, res) || (name && !mayUseName(req, *name, use, res))) {
         return;
     } else if (game->state != gameState::issued) {
         return fail(res, 409, sentAlreadyText);
     }
+    const std::string shown = name ? name->shown : std::string();
     const std::int64_t now = nowMs();
     if (const std::string problem = arrivalProblem(*game, req.body, now); !problem.empty()) {
-        if (!store.refuseOnArrival(id, name.shown, problem, now)) {
+        if (!store.refuseOnArrival(id, shown, problem, now)) {
             return fail(res, 409, sentAlreadyText);
         }
         logLine("game " + std::to_string(id) + ": refused on arrival: " + problem);
         metrics().refusedOnArrival();
         return fail(res, now > game->expiresMs ? 410 : 422, problem);
     }
-    const std::string key = claimed ? std::string() : newSecret();
-    if (!claimed && !store.claimName(name.shown, name.compareKey, sha256Hex(key), now)) {
-        return fail(res, 409, "the name was claimed a moment ago by someone else");
+    if (name && !claimIfFree(*name, use, res)) {
+        return;
     }
-    if (!queue(req, id, name.shown, res)) {
-        if (!claimed) {
-            store.releaseName(name.compareKey);  // the name goes back with the game it came with
+    if (!queue(req, id, shown, res)) {
+        if (name) {
+            giveBackClaim(*name, use);  // the name goes back with the game it came with
         }
         return;
     }
     json body = {{"game", id}, {"state", "checking"}};
-    if (!claimed) {
-        body["name"] = name.shown;
-        body["nameKey"] = key;
-    }
+    addClaim(body, use);
     answer(res, 202, body);
 }
 
@@ -244,24 +200,8 @@ bool boardApi::queue(const Request& req, std::int64_t id, const std::string& nam
     return true;
 }
 
-void boardApi::claimName(const Request& req, Response& res) {
-    if (!req.param("name")) {
-        return fail(res, 400, "the name is missing (?name=NAME)");
-    }
-    const judgedName name = judgeName(*req.param("name"));
-    if (!name.problem.empty()) {
-        return fail(res, 400, name.problem);
-    }
-    // Shown once, here: the store keeps only its hash.
-    const std::string key = newSecret();
-    if (!store.claimName(name.shown, name.compareKey, sha256Hex(key), nowMs())) {
-        return fail(res, 409, "the name, or one that looks the same, is taken");
-    }
-    answer(res, 201, {{"name", name.shown}, {"key", key}});
-}
-
 void boardApi::showGame(const Request& req, Response& res) {
-    const std::optional<gameRow> game = store.findGame(pathId(req));
+    const std::optional<gameRow> game = store.findGame(req.gameId);
     if (!game) {
         return fail(res, 404, "the board issued no such game");
     }
@@ -271,6 +211,8 @@ void boardApi::showGame(const Request& req, Response& res) {
         body["reason"] = "the game expired before its recording arrived";
     } else if (game->state == gameState::issued) {
         body["expires"] = isoTime(game->expiresMs);
+    } else if (game->state == gameState::accepted && game->name.empty()) {
+        body["score"] = game->score;  // on the board once it is named
     } else if (game->state == gameState::accepted) {
         body["score"] = game->score;
         body["rank"] = store.rankOf(*game);
@@ -282,8 +224,7 @@ void boardApi::showGame(const Request& req, Response& res) {
 }
 
 void boardApi::giveRecording(const Request& req, Response& res) {
-    const std::optional<std::string> recording =
-        store.recordingOf(pathId(req), gameState::accepted);
+    const std::optional<std::string> recording = store.recordingOf(req.gameId, gameState::accepted);
     if (!recording) {
         return fail(res, 404, "no accepted game has this id");
     }

@@ -126,6 +126,9 @@ void checkWorkers::purgeWhenDue() {
     if (const int purged = store.purgeUnsent(now - keepExpiredMs); purged > 0) {
         logLine("games issued but never sent, deleted: " + std::to_string(purged));
     }
+    if (const int purged = store.purgeUnnamed(now); purged > 0) {
+        logLine("games sent but never named, deleted: " + std::to_string(purged));
+    }
     if (const int purged = store.purgeRefused(now - keepRefusedMs); purged > 0) {
         logLine("games refused over 30 days ago, deleted: " + std::to_string(purged));
     }

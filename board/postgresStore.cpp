@@ -219,6 +219,19 @@ class postgresStore : public boardStore {
             [&](pqxx::work& w) { return w.exec_params(sql::removeGame, id).affected_rows() == 1; });
     }
 
+    int purgeUnnamed(std::int64_t beforeMs) override {
+        return run([&](pqxx::work& w) {
+            w.exec_params(sql::purgeUnnamedChecks, beforeMs);
+            return static_cast<int>(w.exec_params(sql::purgeUnnamed, beforeMs).affected_rows());
+        });
+    }
+
+    bool nameGame(std::int64_t id, const std::string& name) override {
+        return run([&](pqxx::work& w) {
+            return w.exec_params(sql::nameGame, id, name).affected_rows() == 1;
+        });
+    }
+
     int purgeUnsent(std::int64_t beforeMs) override {
         return run([&](pqxx::work& w) {
             return static_cast<int>(w.exec_params(sql::purgeUnsent, beforeMs).affected_rows());

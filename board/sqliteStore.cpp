@@ -218,6 +218,24 @@ class sqliteStore : public boardStore {
         return sqlite3_changes(db) == 1;
     }
 
+    int purgeUnnamed(std::int64_t beforeMs) override {
+        std::lock_guard hold(lock);
+        transaction t(*this);
+        statement(db, sql::purgeUnnamedChecks).bind(1, beforeMs).step();
+        statement s(db, sql::purgeUnnamed);
+        s.bind(1, beforeMs).step();
+        const int purged = sqlite3_changes(db);
+        t.commit();
+        return purged;
+    }
+
+    bool nameGame(std::int64_t id, const std::string& name) override {
+        std::lock_guard hold(lock);
+        statement s(db, sql::nameGame);
+        s.bind(1, id).bindText(2, name).step();
+        return sqlite3_changes(db) == 1;
+    }
+
     int purgeUnsent(std::int64_t beforeMs) override {
         std::lock_guard hold(lock);
         statement s(db, sql::purgeUnsent);

@@ -150,6 +150,11 @@ class boardStore {
     // costs nothing to ask for, so those left would grow the store without end. Returns how
     // many went.
     virtual int purgeUnsent(std::int64_t beforeMs) = 0;
+    // Deletes the games sent but never named whose time ran out before beforeMs, recording and
+    // check with them: a game off the board is kept for no one. Returns how many went.
+    virtual int purgeUnnamed(std::int64_t beforeMs) = 0;
+    // Names a game being checked or accepted; false when it has a name, or is in another state.
+    virtual bool nameGame(std::int64_t id, const std::string& name) = 0;
     // How many checks wait and since when the oldest; throws storeError when the store is away.
     virtual queueSummary queueStats() = 0;
     // Deletes the games refused before beforeMs, verdict and all; how many went.

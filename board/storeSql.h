@@ -46,7 +46,7 @@ constexpr const char* addGame =
     "INSERT INTO games (id, seed, issued_ms, expires_ms, state, token_hash) "
     "VALUES ($1, $2, $3, $4, 'issued', $5) ON CONFLICT (id) DO NOTHING";
 constexpr const char* rankOf =
-    "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND (score > $1 OR "
+    "SELECT COUNT(*) FROM games WHERE state = 'accepted' AND name <> '' AND (score > $1 OR "
     "(score = $1 AND (issued_ms < $2 OR (issued_ms = $2 AND id < $3))))";
 constexpr const char* stateOf = "SELECT state FROM games WHERE id = $1";
 constexpr const char* addressFull = "SELECT COUNT(*) >= $2 FROM checks WHERE address = $1";
@@ -71,12 +71,22 @@ constexpr const char* releaseCheck =
 constexpr const char* retryNow =
     "UPDATE checks SET lease_until_ms = 0 WHERE NOT taken AND retries > 0";
 constexpr const char* top =
-    "SELECT name, score, id, received_ms FROM games WHERE state = 'accepted' "
+    "SELECT name, score, id, received_ms FROM games WHERE state = 'accepted' AND name <> '' "
     "ORDER BY score DESC, issued_ms, id LIMIT $1";
+// A game is named once, while it is checked or accepted.
+constexpr const char* nameGame =
+    "UPDATE games SET name = $2 WHERE id = $1 AND name = '' "
+    "AND state IN ('checking', 'accepted')";
 constexpr const char* recordingOf = "SELECT recording FROM games WHERE id = $1 AND state = $2";
 constexpr const char* removeGame =
     "UPDATE games SET state = 'removed' WHERE id = $1 AND state = 'accepted'";
 constexpr const char* purgeUnsent = "DELETE FROM games WHERE state = 'issued' AND expires_ms < $1";
+// The games sent but never named, whose time to be named ran out before $1, with their checks.
+constexpr const char* purgeUnnamedChecks =
+    "DELETE FROM checks WHERE game IN "
+    "(SELECT id FROM games WHERE name = '' AND state <> 'issued' AND expires_ms < $1)";
+constexpr const char* purgeUnnamed =
+    "DELETE FROM games WHERE name = '' AND state <> 'issued' AND expires_ms < $1";
 constexpr const char* queueStats = "SELECT COUNT(*), COALESCE(MIN(queued_ms), 0) FROM checks";
 constexpr const char* purgeRefused =
     "DELETE FROM games WHERE state = 'refused' AND settled_ms < $1";

@@ -3,6 +3,8 @@
 // a bound it states.
 #include "app/online/boardGame.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -41,9 +43,17 @@ std::chrono::steady_clock::time_point windowEndOf(const issuedGame& game,
                std::max(left, std::chrono::system_clock::duration::zero()));
 }
 
+// What the recording's file is named after before the board names the game: the moment and the
+// process, unique enough beside the folder's own check.
+std::string roundLabel() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "-" +
+           std::to_string(getpid());
+}
+
 // The key of the name on this board: kept from before, or claimed now and kept. Empty, after a
 // line on stderr, when the board refuses the name or the key cannot be had or kept.
-std::string nameKeyFor(boardApi& api, const std::string& url, const std::string& name,
+std::string nameKeyFor(boardClient& api, const std::string& url, const std::string& name,
                        const std::string& dataFolder, const std::string& localOnly) {
     const nameKeys keys(dataFolder);
     if (std::string key = keys.keyFor(url, name); !key.empty()) {
@@ -84,43 +94,64 @@ std::unique_ptr<boardGame> boardGame::start(std::unique_ptr<http::client> client
         sayOnStderr(noBoard + "no HTTP client)" + localOnly);
         return nullptr;
     }
-    boardApi api(*client, url);
+    boardClient api(*client, url);
     std::string nameKey = nameKeyFor(api, url, name, dataFolder, localOnly);
     if (nameKey.empty()) {
         return nullptr;
     }
     std::string error;
-    const std::optional<issuedGame> game = api.issueGame(error);
-    if (!game) {
-        sayOnStderr(noBoard + error + ")" + localOnly);
-        return nullptr;
-    }
-    std::string recording = newUnsentRecording(dataFolder, game->id, error);
+    std::string recording = newUnsentRecording(dataFolder, roundLabel(), error);
     if (recording.empty()) {
         sayOnStderr(error + localOnly);
         return nullptr;
     }
     return std::unique_ptr<boardGame>(new boardGame(std::move(client), url, name,
-                                                    std::move(nameKey), dataFolder, *game,
+                                                    std::move(nameKey), dataFolder,
                                                     std::move(recording), timings));
 }
 
 boardGame::boardGame(std::unique_ptr<http::client> client, const std::string& url, std::string name,
-                     std::string nameKey, const std::string& dataFolder, issuedGame game,
-                     std::string recording, const boardTimings& timings)
+                     std::string nameKey, const std::string& dataFolder, std::string recording,
+                     const boardTimings& timings)
     : client(std::move(client)),
       api(*this->client, url),
       url(url),
       name(std::move(name)),
       nameKey(std::move(nameKey)),
       keys(dataFolder),
-      game(std::move(game)),
       recording(std::move(recording)),
-      timings(timings),
-      windowEnd(windowEndOf(this->game, timings.gameWindow)) {}
+      timings(timings) {}
 
 boardGame::~boardGame() {
     finish();
+}
+
+journal::roundSeedAnswer boardGame::roundSeedNow() {
+    asking expected = asking::notYet;
+    if (issue.compare_exchange_strong(expected, asking::waiting)) {
+        asker = std::thread(&boardGame::askForGame, this);
+    }
+    switch (issue.load()) {
+        case asking::given:
+            roundSeeded = true;
+            return {journal::roundSeedState::seed, game.seed};
+        case asking::refused:
+            return {};
+        default:
+            return {journal::roundSeedState::pending, 0};
+    }
+}
+
+void boardGame::askForGame() {
+    std::string error;
+    if (std::optional<issuedGame> given = api.issueGame(error)) {
+        game = std::move(*given);
+        issue = asking::given;
+        return;
+    }
+    sayOnStderr("the board at " + url + " gave no game (" + error +
+                "); this round plays unranked, its score in the local table only");
+    issue = asking::refused;
 }
 
 void boardGame::gameOver() {
@@ -129,6 +160,14 @@ void boardGame::gameOver() {
     }
     sent = true;
     journal::stop();  // the recording ends with this game, whole
+    if (!roundSeeded) {
+        // The board's seed came too late for the round, or never: nothing of it is the board's.
+        removeRecording();
+        recording.clear();
+        return;
+    }
+    // The board takes the recording for a minute after the round could have ended.
+    windowEnd = std::min(windowEndOf(game, timings.gameWindow), clock::now() + timings.sendWindow);
     std::ifstream in(recording, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.empty()) {
@@ -230,6 +269,9 @@ std::chrono::seconds boardGame::longestFinish() const {
 }
 
 void boardGame::finish() {
+    if (asker.joinable()) {
+        asker.join();
+    }
     if (!sent) {
         if (!recording.empty()) {
             sayOnStderr("no game was played to its end: nothing was sent to the board");

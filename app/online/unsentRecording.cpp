@@ -14,7 +14,7 @@ constexpr const char* unsentFolder = "unsent";
 constexpr std::size_t longestIdInName = 40;
 constexpr int mostNamesTried = 1000;
 
-// The id as it may stand in a file name: the board chooses it, so only plain characters stay.
+// The label as it may stand in a file name: only plain characters stay.
 std::string idForName(const std::string& id) {
     std::string kept;
     for (const char c : id.substr(0, longestIdInName)) {
@@ -27,7 +27,7 @@ std::string idForName(const std::string& id) {
 
 }  // namespace
 
-std::string newUnsentRecording(const std::string& dataFolder, const std::string& gameId,
+std::string newUnsentRecording(const std::string& dataFolder, const std::string& label,
                                std::string& error) {
     if (dataFolder.empty()) {
         error = "neither XDG_DATA_HOME nor HOME says where to keep the recording";
@@ -41,7 +41,7 @@ std::string newUnsentRecording(const std::string& dataFolder, const std::string&
                 (failed ? ": " + failed.message() : "");
         return "";
     }
-    const std::string stem = "game-" + idForName(gameId);
+    const std::string stem = "game-" + idForName(label);
     for (int n = 1; n <= mostNamesTried; ++n) {
         const fs::path file = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".zrec");
         if (!fs::exists(fs::symlink_status(file, failed))) {

@@ -5,7 +5,7 @@
 #include <string>
 
 // A new file for the game's recording in DATA/unsent/ (the folder made, readable by this user
-// alone): a name from the game's id that no file has yet. Empty, with error set to one line,
-// when there is no data folder or the folder cannot be made.
-std::string newUnsentRecording(const std::string& dataFolder, const std::string& gameId,
+// alone): a name from label (plain characters only) that no file has yet. Empty, with error set to
+// one line, when there is no data folder or the folder cannot be made.
+std::string newUnsentRecording(const std::string& dataFolder, const std::string& label,
                                std::string& error);

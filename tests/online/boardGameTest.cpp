@@ -131,12 +131,20 @@ class boardGameTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dataFolder); }
 
-    // Starts a game at the board, "plays" it by writing its recording, and ends it.
+    // Starts a game at the board, asks for its seed as a round begins, "plays" it by writing
+    // its recording, and ends it.
     std::unique_ptr<boardGame> playAt(standInBoard& board, const boardTimings& timings) {
         auto game = boardGame::start(http::makeClient(), board.url(), "Ada", dataFolder, timings);
         if (!game) {
             return nullptr;
         }
+        journal::roundSeedAnswer seed = game->roundSeedNow();
+        while (seed.state == journal::roundSeedState::pending) {
+            std::this_thread::sleep_for(5ms);
+            seed = game->roundSeedNow();
+        }
+        EXPECT_EQ(seed.state, journal::roundSeedState::seed);
+        EXPECT_EQ(seed.seed, 42u);
         board.keptAt = game->recordingPath();
         std::ofstream(game->recordingPath(), std::ios::binary) << recording;
         game->gameOver();

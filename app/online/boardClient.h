@@ -45,11 +45,11 @@ struct nameClaimResult {
     std::string error;
 };
 
-class boardApi {
+class boardClient {
   public:
     // baseUrl: where the board is, as the player gave it ("http://host:8080", a trailing "/"
     // allowed).
-    boardApi(http::client& client, std::string baseUrl);
+    boardClient(http::client& client, std::string baseUrl);
 
     // A new game and its seed; nothing, with error set to one line, when none came.
     std::optional<issuedGame> issueGame(std::string& error);

@@ -1,6 +1,6 @@
 // Requests to the world board and the reading of its answers. The board is another program,
 // maybe not ours: every field is checked for its type and range before it is used.
-#include "app/online/boardApi.h"
+#include "app/online/boardClient.h"
 
 #include <nlohmann/json.hpp>
 
@@ -112,18 +112,18 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-boardApi::boardApi(http::client& client, std::string baseUrl)
+boardClient::boardClient(http::client& client, std::string baseUrl)
     : client(client), baseUrl(std::move(baseUrl)) {
     while (!this->baseUrl.empty() && this->baseUrl.back() == '/') {
         this->baseUrl.pop_back();
     }
 }
 
-std::string boardApi::gameUrl(const issuedGame& game) const {
+std::string boardClient::gameUrl(const issuedGame& game) const {
     return baseUrl + "/api/games/" + http::percentEncode(game.id);
 }
 
-std::optional<issuedGame> boardApi::issueGame(std::string& error) {
+std::optional<issuedGame> boardClient::issueGame(std::string& error) {
     const http::response answer = client.post(baseUrl + "/api/games", "", "application/json", {});
     if (!succeeded(answer)) {
         error = failure(answer);
@@ -145,8 +145,8 @@ std::optional<issuedGame> boardApi::issueGame(std::string& error) {
                       isoInstant(body->value("expires", json()))};
 }
 
-sendResult boardApi::sendRecording(const issuedGame& game, const std::string& name,
-                                   const std::string& nameKey, std::string_view recording) {
+sendResult boardClient::sendRecording(const issuedGame& game, const std::string& name,
+                                      const std::string& nameKey, std::string_view recording) {
     http::headerLines headers{"Authorization: Bearer " + game.token};
     if (!nameKey.empty()) {
         headers.push_back("Zuvelo-Name-Key: " + nameKey);
@@ -169,7 +169,7 @@ sendResult boardApi::sendRecording(const issuedGame& game, const std::string& na
     return result;
 }
 
-nameClaimResult boardApi::claimName(const std::string& name) {
+nameClaimResult boardClient::claimName(const std::string& name) {
     const http::response answer = client.post(
         baseUrl + "/api/names?name=" + http::percentEncode(name), "", "application/json", {});
     nameClaimResult result;
@@ -189,7 +189,7 @@ nameClaimResult boardApi::claimName(const std::string& name) {
     return result;
 }
 
-std::optional<boardVerdict> boardApi::verdict(const issuedGame& game, std::string& error) {
+std::optional<boardVerdict> boardClient::verdict(const issuedGame& game, std::string& error) {
     const http::response answer = client.get(gameUrl(game));
     if (!succeeded(answer)) {
         error = failure(answer);

@@ -1,6 +1,6 @@
 // The board's API as the game reads it, against a board that answers from a script: the right
 // requests, every field checked before it is used, and the board's words shown as one clean line.
-#include "app/online/boardApi.h"
+#include "app/online/boardClient.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ class issueGameTest : public ::testing::TestWithParam<issueCase> {};
 TEST_P(issueGameTest, takesAGameOnlyWithAnIdAndASeedThatFits) {
     const issueCase& c = GetParam();
     scriptedBoard board(c.answer);
-    boardApi api(board, "http://127.0.0.1:8080/");
+    boardClient api(board, "http://127.0.0.1:8080/");
     std::string error;
     const std::optional<issuedGame> game = api.issueGame(error);
     ASSERT_EQ(board.asked.size(), 1u);
@@ -120,7 +120,7 @@ TEST(gameExpiryTest, readsTheExpiryInTheBoardsFormOnly) {
         scriptedBoard board(
             ok(200, std::string(R"({"game":1,"seed":2,"token":"0123456789abcdef","expires":)") +
                         c.expires + "}"));
-        boardApi api(board, "http://b");
+        boardClient api(board, "http://b");
         std::string error;
         const std::optional<issuedGame> game = api.issueGame(error);
         ASSERT_TRUE(game) << error;
@@ -133,7 +133,7 @@ TEST(gameExpiryTest, readsTheExpiryInTheBoardsFormOnly) {
 
 TEST(sendRecordingTest, postsTheBytesUnderTheGameWithTheNameEncoded) {
     scriptedBoard board(ok(202, R"({"game":7,"state":"checking"})"));
-    boardApi api(board, "http://b");
+    boardClient api(board, "http://b");
     const std::string bytes("ZREC\0\x01\xFF", 7);
     issuedGame game = gameNumbered("a/b?");
     game.token = "t0k";
@@ -164,7 +164,7 @@ TEST(claimNameTest, takesTheKeyOrTellsWhyNot) {
     };
     for (const auto& c : cases) {
         scriptedBoard board(c.answer);
-        boardApi api(board, "http://b/");
+        boardClient api(board, "http://b/");
         const nameClaimResult result = api.claimName("Zoë");
         ASSERT_EQ(board.asked.size(), 1u);
         EXPECT_EQ(board.asked[0].url, "http://b/api/names?name=Zo%C3%AB");
@@ -179,7 +179,7 @@ TEST(claimNameTest, takesTheKeyOrTellsWhyNot) {
 
 TEST(sendRecordingTest, tellsARefusalFromAFailedDelivery) {
     scriptedBoard board(ok(409, R"({"error":"a recording was already sent for this game"})"));
-    boardApi api(board, "http://b");
+    boardClient api(board, "http://b");
     sendResult result = api.sendRecording(gameNumbered("1"), "ada", "", "x");
     EXPECT_FALSE(result.taken);
     EXPECT_EQ(result.refusal, "a recording was already sent for this game");
@@ -223,7 +223,7 @@ class verdictTest : public ::testing::TestWithParam<verdictCase> {};
 TEST_P(verdictTest, readsTheStateAndOnlyWhatGoesWithIt) {
     const verdictCase& c = GetParam();
     scriptedBoard board(c.answer);
-    boardApi api(board, "http://b");
+    boardClient api(board, "http://b");
     std::string error;
     const std::optional<boardVerdict> v = api.verdict(gameNumbered("12"), error);
     ASSERT_EQ(board.asked.size(), 1u);
