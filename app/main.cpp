@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/startFolders.h"
 #include "objects/colourMarks.h"
+#include "platform/journal/journal.h"
 
 // A build that does not say where it is looks in no source folder.
 #ifndef ZUVELO_SOURCE_DIR
@@ -59,5 +60,9 @@ int main(int argc, char** argv) {
     if (!board) {
         return runGame();
     }
-    return runGame(board->seed(), [] { board->gameOver(); });
+    // The program starts on a seed of its own; the board's seed reaches the round as it begins.
+    journal::setRoundSeedSource([] {
+        return journal::roundSeedAnswer{journal::roundSeedState::seed, board->seed()};
+    });
+    return runGame(static_cast<unsigned>(std::time(nullptr)), [] { board->gameOver(); });
 }

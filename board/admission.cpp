@@ -54,9 +54,10 @@ std::string kitProblem(const std::string& kit) {
 
 // What the recording's header and length say of it, before its timing is looked at.
 std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
-    if (facts.version != boardFormatVersion) {
+    if (facts.version < oldestBoardFormatVersion || facts.version > newestBoardFormatVersion) {
         return "a recording of format version " + std::to_string(facts.version) +
-               "; the board takes version " + std::to_string(boardFormatVersion);
+               "; the board takes versions " + std::to_string(oldestBoardFormatVersion) + " to " +
+               std::to_string(newestBoardFormatVersion);
     }
     if (std::string problem = versionProblem(facts.gameVersion); !problem.empty()) {
         return problem;
@@ -64,7 +65,8 @@ std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
     if (std::string problem = kitProblem(facts.kit); !problem.empty()) {
         return problem;
     }
-    if (facts.seed != game.seed) {
+    // A round reseeded as it began plays the board's seed, whatever the program started on.
+    if ((facts.hasRoundSeed ? facts.roundSeed : facts.seed) != game.seed) {
         return "the recording is of another seed than the board issued for this game";
     }
     if (facts.frames > mostFrames) {

@@ -4,6 +4,13 @@
 // game names its player and score. Served by anything else, the page asks nothing and shows none
 // of this. The board marks every file of the page it serves with a header naming its API.
 
+// The board's answer for the round the player is starting, as the game's program asks it each
+// frame (webRoundSeed): -2 while it is being asked for, -1 for none, else the seed. A stand-in
+// that asks nothing: the seed of the game the board issued as the game started, else none.
+export function roundSeedAnswer(issued = null) {
+    return issued ? issued.seed : -1;
+}
+
 export function makeBoard(page, recordings) {
     const boardHeader = 'X-Zuvelo-Board';
     const nameKey = 'zuvelo.boardName';
@@ -198,22 +205,23 @@ export function makeBoard(page, recordings) {
 
     return {
         ready,
-        // The game's extra arguments: the seed of a game the board issues, when there is a board.
+        // The game's extra arguments: --board when there is a board, for a game of one round
+        // whose seed the program asks for as the round begins (roundSeed).
         async gameArgs() {
             game = null;
             if (!api)
                 return [];
             try {
                 const {status, body} = await ask('games', {method: 'POST'});
-                if (status === 200 && Number.isInteger(body.seed) && body.game) {
+                if (status === 200 && Number.isInteger(body.seed) && body.game)
                     game = {game: body.game, seed: body.seed};
-                    return ['--board-seed', String(body.seed)];
-                }
             } catch (e) {
                 // the board is down: this game counts only here
             }
-            return [];
+            return ['--board'];
         },
+        // The program's question for the round's seed, handed to it among its options.
+        roundSeed: () => roundSeedAnswer(game),
         // Before a replay of ADDRESS: a board game's player and score, for the banner and card.
         async watching(address) {
             watched = null;
