@@ -5,7 +5,6 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -29,7 +28,17 @@ namespace {
 
 // The page gives "--record FILE" or "--replay FILE" (in the program's own file system), or
 // neither for a game that keeps no recording, and --colour-marks when the switch is on. A game
-// for the world board comes with "--board-seed N", the seed the board issued for it.
+// for the world board comes with "--board": the page asks the board for the round's seed when
+// the player starts the round (webRoundSeed).
+bool given(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* pathAfter(int argc, char** argv, const char* option) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], option) == 0) {
@@ -45,16 +54,31 @@ int runPageGame(int argc, char** argv) {
     if (status >= 0) {
         return status;
     }
-    const char* boardSeed = pathAfter(argc, argv, "--board-seed");
-    if (boardSeed) {
-        journal::useSeed(static_cast<std::uint32_t>(std::strtoul(boardSeed, nullptr, 10)));
+    const bool forBoard = given(argc, argv, "--board");
+    if (forBoard) {
+        journal::setRoundSeedSource([] {
+            const double answer = webRoundSeed();
+            if (answer == -2) {
+                return journal::roundSeedAnswer{journal::roundSeedState::pending};
+            }
+            if (answer < 0 || answer > 4294967295.0) {
+                return journal::roundSeedAnswer{};
+            }
+            return journal::roundSeedAnswer{journal::roundSeedState::seed,
+                                            static_cast<std::uint32_t>(answer)};
+        });
     }
     // A board takes a recording of exactly one game: it ends with that game, and the program
     // with its results, so that the page can offer to send it.
     const int ran =
-        boardSeed ? runGame(
-                        static_cast<unsigned>(std::time(nullptr)), [] { journal::stop(); }, true)
-                  : runGame();
+        forBoard ? runGame(
+                       static_cast<unsigned>(std::time(nullptr)),
+                       [] {
+                           journal::stop();
+                           webRoundRecorded();
+                       },
+                       true)
+                 : runGame();
     // No atexit handler runs in a page: the recording's end is written here, before the page
     // reads the file.
     journal::stop();
@@ -64,10 +88,8 @@ int runPageGame(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--colour-marks") == 0) {
-            showColourMarks(true);
-        }
+    if (given(argc, argv, "--colour-marks")) {
+        showColourMarks(true);
     }
     // emscripten starts programs with a umask of 0777, under which files made with a mode of
     // their own (the table's temporary file) could not be read back: take the usual one.

@@ -54,9 +54,13 @@ std::string kitProblem(const std::string& kit) {
 
 // What the recording's header and length say of it, before its timing is looked at.
 std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
-    if (facts.version != boardFormatVersion) {
+    if (facts.version < oldestBoardFormatVersion || facts.version > newestBoardFormatVersion) {
         return "a recording of format version " + std::to_string(facts.version) +
-               "; the board takes version " + std::to_string(boardFormatVersion);
+               "; the board takes " +
+               (oldestBoardFormatVersion == newestBoardFormatVersion
+                    ? "version " + std::to_string(newestBoardFormatVersion)
+                    : "versions " + std::to_string(oldestBoardFormatVersion) + " to " +
+                          std::to_string(newestBoardFormatVersion));
     }
     if (std::string problem = versionProblem(facts.gameVersion); !problem.empty()) {
         return problem;

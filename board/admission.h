@@ -18,7 +18,9 @@ constexpr std::int64_t latestArrivalMs = 60 * 1000;
 constexpr std::size_t largestRecordingBytes = 256 * 1024;
 constexpr int frameMs = 16;  // a frame cannot be played faster than this
 constexpr int mostFrames = 10 * 60 * 1000 / frameMs;
-constexpr int boardFormatVersion = 3;
+// The recording formats the board takes: from the first that holds the round's own seed on.
+constexpr int oldestBoardFormatVersion = 3;
+constexpr int newestBoardFormatVersion = 3;
 // The fewest frames a finished round takes: the title's, until a shot fired in its first frame
 // lands on the start button in its 31st (aim/bullet.h's landAge is 30), and the game scene's
 // (scenes/gameHud.h's gameStartTimer down to 0: the lead-in, the count-down and 50 s of play).
@@ -40,6 +42,11 @@ struct recordingSummary {
     std::string gameVersion;
     std::string kit;
     std::vector<int> scores;  // one per finished game
+    // The world board's seed the round was reseeded with as it began (format 3), and the frame,
+    // counted from 1, in which it came: the round's first. None: the round played seed.
+    bool hasRoundSeed = false;
+    std::uint32_t roundSeed = 0;
+    int roundFrame = 0;
 };
 
 // Reads the summary through the journal's own reader; false with error set when the file is

@@ -18,6 +18,9 @@ bool summarize(std::string_view recording, recordingSummary& summary, std::strin
     summary.gameVersion = facts.gameVersion;
     summary.kit = facts.kit;
     summary.scores = facts.scores;
+    summary.hasRoundSeed = facts.hasRoundSeed;
+    summary.roundSeed = facts.roundSeed;
+    summary.roundFrame = facts.roundFrame;
     return true;
 }
 

@@ -204,6 +204,10 @@ int makeFont(int size) {
 }  // namespace
 
 void gameScene() {
+    if (roundSeedToPlay) {
+        gameRandom::srand(*roundSeedToPlay);
+        roundSeedToPlay.reset();
+    }
     const int timer = gameStartTimer;
     const int playTime = playFrames;
     aim aim1;

@@ -2,10 +2,19 @@
 // scene (or to quit); the scene loop calls them through a table indexed by sceneNo.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 // The title's music: it goes on into the game, which starts it again whenever it ends.
 constexpr const char* titleMusicFile = "./sound/BGM.mp3";
+
+// Once the start picture is hit, the longest the title waits for the world board's seed: 5 s of
+// frames. The round then begins unranked, on the seed the program started with.
+constexpr int roundSeedWaitFrames = 312;
+// The board's seed for the round about to begin, when it gave one: the game scene reseeds the
+// generator with it before anything of the round draws a number, and clears it.
+extern std::optional<std::uint32_t> roundSeedToPlay;
 
 void titleScene();
 // Adds the files of the pictures the title loads as it starts, in the order it loads them.

@@ -308,6 +308,7 @@ void checkState(const gameState& now) {
 
 void gameOver(int score) {
     journalState& s = state();
+    detail::roundsSettled();
     if (s.mode == detail::mode::recording) {
         detail::note(answer{answerKind::gameEnd, score});
     } else if (s.mode == detail::mode::replaying && checksRecorded()) {
@@ -387,6 +388,10 @@ bool take(answerKind kind, answer& a) {
     s.framesTaken += kind == answerKind::pump ? 1 : 0;
     s.lastTaken = a.kind;
     return true;
+}
+
+bool nextIs(answerKind kind) {
+    return state().reader.nextIs(kind);
 }
 
 void frameEnded() {

@@ -60,6 +60,23 @@ void useSeed(std::uint32_t seed);
 // The seed for the game's generator: fresh when off (or the one given to useSeed; written to the
 // recording when recording), the recorded one when replaying.
 unsigned seed(unsigned fresh);
+// The world board's answer to "which seed does this round play?", asked as the player starts a
+// round: not yet (pending; ask again next frame), none (the round plays unranked on the seed it
+// has), or the seed to reseed the generator with.
+enum class roundSeedState { none, pending, seed };
+struct roundSeedAnswer {
+    roundSeedState state = roundSeedState::none;
+    std::uint32_t seed = 0;
+};
+// Where roundSeed() asks when off or recording: the client's, which starts its request at the
+// first call and polls it at the later ones. Empty: no board, and always none. Setting one (even
+// the same) starts afresh: the next round may be given a seed again.
+void setRoundSeedSource(std::function<roundSeedAnswer()> source);
+// The answer for this frame: the source's (pending and seed recorded, none not, so a game for no
+// board records nothing of it), or the recorded one in a replay, none when the recording holds
+// none here. Once a seed was given or a game ended, none: a run plays one ranked round, its first.
+roundSeedAnswer roundSeed();
+
 // The game's check of its own state: recorded, or held to the recording's in a replay, where a
 // difference ends the program with one line naming the frame and the part, and statusMismatch.
 void checkState(const gameState& state);

@@ -25,7 +25,8 @@ const char* kindName(answerKind kind) {
                                         "a picture's size",
                                         "the high-score table",
                                         "a check of the game's state",
-                                        "the end of a game"};
+                                        "the end of a game",
+                                        "the round's seed"};
     const auto k = static_cast<std::size_t>(kind);
     return k < sizeof names / sizeof names[0] ? names[k] : "?";
 }
@@ -53,6 +54,8 @@ bool answerInRange(const answer& a) {
         case answerKind::imageSize:
             return a.value == -1 || (a.value == 0 && within(a.x, 0, largestPictureSide) &&
                                      within(a.y, 0, largestPictureSide));
+        case answerKind::roundSeed:
+            return a.value == roundSeedGiven || (a.value == roundSeedPending && a.seed == 0);
         case answerKind::table:
         case answerKind::state:
         case answerKind::gameEnd:

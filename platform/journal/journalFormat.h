@@ -1,7 +1,8 @@
 // The bytes of a recording: a header with the seed (and, from version 2, the game's version and
 // the kit that made it), then the kit's answers one record each in the order the game asked for
-// them, the game's own checks of its state and score among them, and last an end mark holding
-// the frame count and a checksum of every byte before it. Kit-free, so the fuzz target reads
+// them, the game's own checks of its state and score among them (and, from version 3, the world
+// board's seed for the round), and last an end mark holding the frame count and a checksum of
+// every byte before it. Kit-free, so the fuzz target reads
 // recordings exactly as a replay does.
 #pragma once
 
@@ -14,8 +15,9 @@
 
 namespace journal {
 
-constexpr std::uint16_t formatVersion = 2;
-constexpr std::uint16_t firstVersion = 1;  // still played: no checks of the game inside
+constexpr std::uint16_t formatVersion = 3;
+constexpr std::uint16_t firstVersion = 1;      // still played: no checks of the game inside
+constexpr std::uint16_t roundSeedVersion = 3;  // the first that may hold the board's round seed
 constexpr int tablePlaces = 5;
 constexpr std::size_t endMarkBytes = 9;  // kind and flag, frame count, checksum
 // Far beyond hours of play (a round takes some tens of kilobytes); a bigger file is not ours.
@@ -43,10 +45,15 @@ enum class answerKind : std::uint8_t {
     sound,
     music,
     imageSize,
-    table,    // the high-score table as the game read it
-    state,    // the game's check of its own state (version 2)
-    gameEnd,  // a game ran out its time, with its score (version 2)
+    table,      // the high-score table as the game read it
+    state,      // the game's check of its own state (version 2)
+    gameEnd,    // a game ran out its time, with its score (version 2)
+    roundSeed,  // the world board's answer as a round begins: still pending, or its seed (3)
 };
+
+// The value of a roundSeed answer: the board has not answered yet, or it gave its seed.
+constexpr int roundSeedPending = 0;
+constexpr int roundSeedGiven = 1;
 
 const char* kindName(answerKind kind);
 
@@ -68,8 +75,9 @@ using gameState = std::array<std::uint32_t, statePartCount>;
 
 const char* statePartName(statePart part);
 
-// One answer of the kit. value is the operation's result (the score at a game's end); x, y the
-// position or the size it handed back; table the five stored scores; state the game's check.
+// One answer of the kit. value is the operation's result (the score at a game's end, or
+// roundSeedPending / roundSeedGiven); x, y the position or the size it handed back; table the
+// five stored scores; state the game's check; seed the board's seed of a roundSeedGiven answer.
 struct answer {
     answerKind kind = answerKind::pump;
     int value = 0;
@@ -77,6 +85,7 @@ struct answer {
     int y = 0;
     std::array<int, tablePlaces> table{};
     gameState state{};
+    std::uint32_t seed = 0;
 };
 
 // True when a kit could have given the answer: the mouse from mouseLeftmost to mouseRightmost
@@ -93,6 +102,11 @@ struct recordingFacts {
     bool finished = false;    // false: the game that recorded it stopped before its end
     int frames = 0;
     std::vector<int> scores;  // version 2: the score of each game played, in order
+    // Version 3: the world board's seed, which the generator took as the round began, and the
+    // frame (counted from 1, as a replay's messages count) in which it came: the round's first.
+    bool hasRoundSeed = false;
+    std::uint32_t roundSeed = 0;
+    int roundFrame = 0;
 };
 
 // Builds a recording's bytes frame by frame.
@@ -127,6 +141,8 @@ class recordingReader {
     bool check(recordingFacts& facts, std::string& error);
     // The next answer; false at the end mark.
     bool next(answer& a);
+    // True when the next answer is of this kind (false at the end mark); nothing is read.
+    bool nextIs(answerKind kind) const;
     std::size_t offset() const { return at; }
 
   private:
@@ -135,6 +151,8 @@ class recordingReader {
     bool readRecord(answer& a, int frame, std::string& error);
     bool readValue(answer& a, std::uint8_t low);
     bool readEnd(recordingFacts& facts, int framesSeen, std::string& error);
+    bool noteRoundSeed(const answer& a, std::size_t start, int frame, recordingFacts& facts,
+                       std::string& error);
     bool readVarint(std::uint32_t& v);
 
     std::string_view bytes;

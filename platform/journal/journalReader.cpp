@@ -51,9 +51,9 @@ bool recordingReader::readHeader(recordingFacts& facts, std::string& error) {
     }
     version = static_cast<std::uint8_t>(bytes[magicBytes]) |
               static_cast<std::uint8_t>(bytes[magicBytes + 1]) << 8;
-    if (version != formatVersion && version != firstVersion) {
+    if (version < firstVersion || version > formatVersion) {
         error = "a recording of format version " + std::to_string(version) +
-                "; this game plays versions " + std::to_string(firstVersion) + " and " +
+                "; this game plays versions " + std::to_string(firstVersion) + " to " +
                 std::to_string(formatVersion);
         return false;
     }
@@ -139,6 +139,13 @@ bool recordingReader::readValue(answer& a, std::uint8_t low) {
             }
             a.value = static_cast<int>(unzigzag(v));
             return low == 0 && version != firstVersion;
+        case answerKind::roundSeed:
+            a.value = low;
+            if (low == roundSeedGiven && !readVarint(a.seed)) {
+                return false;
+            }
+            return (low == roundSeedPending || low == roundSeedGiven) &&
+                   version >= roundSeedVersion;
         default:
             break;
     }
@@ -185,7 +192,7 @@ bool recordingReader::readRecord(answer& a, int frame, std::string& error) {
     a = answer{};
     a.kind = static_cast<answerKind>(kind);
     const bool known = kind >= static_cast<int>(answerKind::mousePos) &&
-                       kind <= static_cast<int>(answerKind::gameEnd);
+                       kind <= static_cast<int>(answerKind::roundSeed);
     if (!known || !readValue(a, head & 0x0F)) {
         error =
             at >= bytes.size() && known ? "cut short" : "garbled at byte " + std::to_string(start);
@@ -229,6 +236,28 @@ bool recordingReader::readEnd(recordingFacts& facts, int framesSeen, std::string
     return true;
 }
 
+// A recording holds one round seed at most, before its first game ends, and asks no more once
+// it came: the game stops asking then, so anything else was written by some other hand (a seed
+// after the game would rank a game played on a seed of the player's choosing).
+bool recordingReader::noteRoundSeed(const answer& a, std::size_t start, int frame,
+                                    recordingFacts& facts, std::string& error) {
+    const char* after = facts.hasRoundSeed      ? "after the round's seed came"
+                        : !facts.scores.empty() ? "after a game ended"
+                                                : nullptr;
+    if (after) {
+        error = std::string(a.value == roundSeedGiven ? "a round seed" : "a pending round seed") +
+                " at byte " + std::to_string(start) + " in frame " + std::to_string(frame) + ", " +
+                after;
+        return false;
+    }
+    if (a.value == roundSeedGiven) {
+        facts.hasRoundSeed = true;
+        facts.roundSeed = a.seed;
+        facts.roundFrame = frame;
+    }
+    return true;
+}
+
 bool recordingReader::check(recordingFacts& facts, std::string& error) {
     if (bytes.size() > largestRecording) {
         error = "too large to be a recording";
@@ -247,6 +276,7 @@ bool recordingReader::check(recordingFacts& facts, std::string& error) {
         if (static_cast<std::uint8_t>(bytes[at]) >> 4 == endKind) {
             break;
         }
+        const std::size_t start = at;
         if (!readRecord(a, frames + 1, error)) {
             if (error == "cut short") {
                 error += " in frame " + std::to_string(frames + 1);
@@ -257,6 +287,9 @@ bool recordingReader::check(recordingFacts& facts, std::string& error) {
         if (a.kind == answerKind::gameEnd) {
             facts.scores.push_back(a.value);
         }
+        if (a.kind == answerKind::roundSeed && !noteRoundSeed(a, start, frames + 1, facts, error)) {
+            return false;
+        }
     }
     if (!readEnd(facts, frames, error)) {
         return false;
@@ -264,6 +297,10 @@ bool recordingReader::check(recordingFacts& facts, std::string& error) {
     at = answersStart;
     lastX = lastY = 0;
     return true;
+}
+
+bool recordingReader::nextIs(answerKind kind) const {
+    return at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) >> 4 == static_cast<int>(kind);
 }
 
 bool recordingReader::next(answer& a) {

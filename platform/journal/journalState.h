@@ -20,6 +20,10 @@ void note(const answer& a);
 // not match the game, or runs out, stops the replay with a message (see setReplayStop): false
 // when the program goes on, and the kit's answer stands in for the recording's.
 bool take(answerKind kind, answer& a);
+// Replaying: true when the next recorded answer is of this kind; nothing is taken.
+bool nextIs(answerKind kind);
+// A game ended: later rounds are asked for no seed (see setRoundSeedSource).
+void roundsSettled();
 // The frame hook, if any, at the end of a frame.
 void frameEnded();
 // A real Escape or closed window ends the replay early: from now on the kit answers.

@@ -84,6 +84,11 @@ void recordingWriter::add(const answer& a) {
         }
     } else if (a.kind == answerKind::gameEnd) {
         putSigned(rec, a.value);
+    } else if (a.kind == answerKind::roundSeed) {
+        head |= static_cast<std::uint8_t>(a.value == roundSeedGiven ? roundSeedGiven : 0);
+        if (a.value == roundSeedGiven) {
+            putVarint(rec, a.seed);
+        }
     } else if (a.value >= -1 && a.value <= smallLimit) {
         head |= static_cast<std::uint8_t>(a.value + 1);
     } else {

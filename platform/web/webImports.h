@@ -19,6 +19,11 @@ void webMousePos(int* x, int* y);
 int webTakeButtons();
 int webTakeKey(int code);
 void webGameEnded(int status);
+// The world board's answer for the round being started: -2 while the page waits for it, -1 for
+// none (no board, or it cannot be reached), else the seed (0 to 2^32 - 1). Never waits.
+double webRoundSeed();
+// The round played for the board is recorded whole (its journal stopped): the page sends it now.
+void webRoundRecorded();
 
 // Pictures and drawing.
 int webLoadImage(const char* file, int maxSide);

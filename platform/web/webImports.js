@@ -72,6 +72,12 @@ mergeInto(LibraryManager.library, {
     webTakeButtons: function() { return Module.kit.takeButtons(); },
     webTakeKey: function(code) { return Module.kit.takeKey(code); },
     webGameEnded: function(status) { Module.kit.gameEnded(status); },
+    // The page's own answer (board.js), given among the program's options; none without one.
+    webRoundSeed: function() { return Module.roundSeed ? Module.roundSeed() : -1; },
+    webRoundRecorded: function() {
+        if (Module.roundRecorded)
+            Module.roundRecorded();
+    },
 
     // A load is immediate for a file the page fetched; one from the program's file system is
     // decoded by the browser, which takes a moment.

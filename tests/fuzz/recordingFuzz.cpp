@@ -85,11 +85,12 @@ std::string mended(std::string bytes) {
     constexpr std::size_t versionAt = 8;
     constexpr std::size_t seedAt = 10;
     constexpr std::size_t textsAt = 14;
-    if (bytes.size() < textsAt || bytes[versionAt] != journal::formatVersion ||
-        bytes[versionAt + 1] != 0) {
+    if (bytes.size() < textsAt || bytes[versionAt] < 2 ||
+        bytes[versionAt] > journal::formatVersion || bytes[versionAt + 1] != 0) {
         return bytes;
     }
     journal::recordingFacts facts;
+    facts.version = bytes[versionAt];
     facts.seed = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[seedAt])) |
                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[seedAt + 1])) << 8 |
                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[seedAt + 2])) << 16 |

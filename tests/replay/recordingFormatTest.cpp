@@ -105,7 +105,7 @@ TEST(recordingFormatTest, everyAnswerComesBackAsItWentIn) {
     journal::recordingFacts facts;
     std::string error;
     ASSERT_TRUE(reader.check(facts, error)) << error;
-    EXPECT_EQ(facts.version, 2);
+    EXPECT_EQ(facts.version, journal::formatVersion);
     EXPECT_EQ(facts.seed, 0xC0FFEEu);
     EXPECT_EQ(facts.gameVersion, "1.0.0");
     EXPECT_EQ(facts.kit, "headless");
@@ -178,7 +178,7 @@ const damage damages[] = {
      "cut short after frame 2"},
     {"cut in the end mark", [](std::string b) { return b.substr(0, b.size() - 1); },
      "cut short inside its end mark"},
-    {"another version", [](std::string b) { return withByte(b, 8, 3); }, "format version 3"},
+    {"a later version", [](std::string b) { return withByte(b, 8, 4); }, "format version 4"},
     {"a kit name too long", [](std::string b) { return withByte(b, 20, 200); },
      "header is garbled"},
     {"a line break in the kit name", [](std::string b) { return withByte(b, 22, '\n'); },
@@ -296,6 +296,93 @@ TEST(recordingFormatTest, theFirstVersionStillReadsButHoldsNoChecks) {
         journal::recordingReader withCheck(bytes);
         EXPECT_FALSE(withCheck.check(facts, error)) << journal::kindName(a.kind);
         EXPECT_NE(error.find("garbled"), std::string::npos) << error;
+    }
+}
+
+answer roundSeed(int value, std::uint32_t seed = 0) {
+    answer a{answerKind::roundSeed, value};
+    a.seed = seed;
+    return a;
+}
+
+answer pending() {
+    return roundSeed(journal::roundSeedPending);
+}
+
+answer seedOf(std::uint32_t seed) {
+    return roundSeed(journal::roundSeedGiven, seed);
+}
+
+struct roundSeedCase {
+    const char* name;
+    std::vector<std::vector<answer>> frames;
+    const char* says;  // "" for a recording that reads
+    bool hasSeed = false;
+    std::uint32_t seed = 0;
+    int frame = 0;
+};
+
+const roundSeedCase roundSeedCases[] = {
+    {"pendingThenTheSeed", {{}, {pending()}, {pending()}, {seedOf(7)}}, "", true, 7, 4},
+    {"theLargestSeedAtOnce", {{seedOf(0xFFFFFFFFu)}}, "", true, 0xFFFFFFFFu, 1},
+    {"seedZero", {{pending()}, {seedOf(0)}}, "", true, 0, 2},
+    {"pendingUntilTheWaitRanOut", {{pending()}, {pending()}, {}}, ""},
+    {"aSecondSeed",
+     {{seedOf(7)}, {}, {seedOf(8)}},
+     "a round seed at byte 37 in frame 3, after the round's seed came"},
+    {"pendingAfterTheSeed",
+     {{seedOf(7), pending()}},
+     "a pending round seed at byte 35 in frame 1, after the round's seed came"},
+    {"aSeedAfterTheGame",
+     {{scalar(answerKind::gameEnd, 40)}, {seedOf(7)}},
+     "a round seed at byte 36 in frame 2, after a game ended"},
+};
+
+class roundSeedFormatTest : public testing::TestWithParam<roundSeedCase> {};
+
+TEST_P(roundSeedFormatTest, readsBackOnlyOneSeedBeforeTheGame) {
+    const roundSeedCase& c = GetParam();
+    const std::string bytes = write(c.frames);
+    journal::recordingReader reader(bytes);
+    journal::recordingFacts facts;
+    std::string error;
+    if (*c.says != '\0') {
+        EXPECT_FALSE(reader.check(facts, error));
+        EXPECT_EQ(error, c.says);
+        return;
+    }
+    ASSERT_TRUE(reader.check(facts, error)) << error;
+    EXPECT_EQ(facts.hasRoundSeed, c.hasSeed);
+    EXPECT_EQ(facts.roundSeed, c.seed);
+    EXPECT_EQ(facts.roundFrame, c.frame);
+    std::size_t i = 0;
+    answer got;
+    for (const auto& frame : c.frames) {
+        for (const answer& want : frame) {
+            ASSERT_TRUE(reader.next(got));
+            expectSame(got, want, i++);
+            EXPECT_EQ(got.seed, want.seed) << "answer " << i;
+        }
+        ASSERT_TRUE(reader.next(got));
+        EXPECT_EQ(got.kind, answerKind::pump);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, roundSeedFormatTest, testing::ValuesIn(roundSeedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The round seed came with version 3: an older recording holding one, or a record of it that is
+// neither pending nor a seed, is garbled.
+TEST(recordingFormatTest, aRoundSeedOutsideItsFormIsGarbled) {
+    const std::string older = write({{seedOf(7)}}, true, 2);
+    const std::string third = write({{pending()}});
+    ASSERT_EQ(static_cast<std::uint8_t>(third.at(headerBytes)), 0xB0);
+    for (const std::string& bytes : {older, withByte(third, headerBytes, 0xB2)}) {
+        journal::recordingReader reader(bytes);
+        journal::recordingFacts facts;
+        std::string error;
+        EXPECT_FALSE(reader.check(facts, error));
+        EXPECT_EQ(error, "garbled at byte 33");
     }
 }
 

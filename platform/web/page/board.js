@@ -1,8 +1,8 @@
-// The world board, when the page is served by one: each game is played on a seed the board
-// issued, and the end card shows the world's best beside the local five and offers to send the
-// game, only at the player's word, with the board's verdict in plain words. A replay of a board
-// game names its player and score. Served by anything else, the page asks nothing and shows none
-// of this. The board marks every file of the page it serves with a header naming its API.
+// The world board, when the page is served by one: the board's seed is asked for as the player
+// starts a round, the round's recording goes to the board the moment the round ends, and the end
+// card asks for the name to show it under, with the board's verdict in plain words. A replay of a
+// board game names its player and score. Served by anything else, the page asks nothing and shows
+// none of this. The board marks every file of the page it serves with a header naming its API.
 
 export function makeBoard(page, recordings) {
     const boardHeader = 'X-Zuvelo-Board';
@@ -24,8 +24,9 @@ export function makeBoard(page, recordings) {
     const banner = $('replay-words');
     const bannerWords = banner.textContent;
     let api = null;         // the API's path on this origin, once a board has answered
-    let game = null;        // {game, seed, token} of the game being played for the board
-    let sendable = null;    // {game, token, bytes} of the finished game the card offers to send
+    let game = null;        // {game, seed, token} the board issued for the round being played
+    let asking = null;      // the request for it, while it is under way; false once answered
+    let sendable = null;    // {game, token, bytes, delivery} of the round sent as it ended
     let watched = null;     // {name, score, rank} of the board game being replayed
     let sending = false;
 
@@ -191,6 +192,45 @@ export function makeBoard(page, recordings) {
                 (lost ? ' The recording is still yours: save it below.' : ''));
     }
 
+    // The round's recording, as it ended: taken (true), refused (its reason said) or not
+    // delivered (false), in which case naming the game sends it again with the name.
+    async function deliver(round, name = null, key = null) {
+        const query = name === null ? '' : `?name=${encodeURIComponent(name)}`;
+        const headers = {'Content-Type': 'application/octet-stream',
+                         'Authorization': `Bearer ${round.token}`};
+        if (key)
+            headers['Zuvelo-Name-Key'] = key;
+        try {
+            const {status, body} = await ask(`games/${round.game}/recording${query}`,
+                                             {method: 'POST', body: round.bytes, headers});
+            if (status === 202)
+                return true;
+            return {status, error: body.error || `status ${status}`};
+        } catch (e) {
+            return false;
+        }
+    }
+
+    // Puts the game on the board under the name: sends it again with the name when the board
+    // did not take it as the round ended, else names the game it holds. True once done; else the card says why.
+    async function nameRound(name, key) {
+        let taken = await sendable.delivery;
+        if (taken !== true)
+            taken = await deliver(sendable, name, key);
+        else {
+            const {status, body} = await ask(
+                `games/${sendable.game}/name?name=${encodeURIComponent(name)}`,
+                {method: 'POST', headers: {'Authorization': `Bearer ${sendable.token}`,
+                                           'Zuvelo-Name-Key': key}});
+            taken = status === 200 || {status, error: body.error || `status ${status}`};
+        }
+        if (taken === false)
+            throw new Error('the board cannot be reached');
+        if (taken !== true)
+            refusedOnArrival(taken.status, taken.error);
+        return taken === true;
+    }
+
     async function send(event) {
         event.preventDefault();
         const name = nameField.value.trim() === '' ? '' : nameField.value;
@@ -203,22 +243,13 @@ export function makeBoard(page, recordings) {
         rememberName(name);
         sending = true;
         sendButton.disabled = true;
-        say('checking', 'Sending your game to the world board…');
-        const id = sendable.game;
+        say('checking', 'Naming your game on the world board…');
         try {
             const key = await keyFor(name);
-            if (key === null)
+            if (key === null || !(await nameRound(name, key)))
                 return;
-            const {status, body} = await ask(
-                `games/${id}/recording?name=${encodeURIComponent(name)}`,
-                {method: 'POST', body: sendable.bytes,
-                 headers: {'Content-Type': 'application/octet-stream',
-                           'Authorization': `Bearer ${sendable.token}`,
-                           'Zuvelo-Name-Key': key}});
-            if (status !== 202)
-                return refusedOnArrival(status, body.error || `status ${status}`);
             say('checking', 'The world board is checking your game by playing it again…');
-            await waitForVerdict(id);
+            await waitForVerdict(sendable.game);
             sendable = null;
             await showWorld();
         } catch (e) {
@@ -231,6 +262,32 @@ export function makeBoard(page, recordings) {
         }
     }
 
+    // Asks the board for the round's game; none when it does not give one.
+    async function issue() {
+        try {
+            const {status, body} = await ask('games', {method: 'POST'});
+            if (status === 200 && Number.isInteger(body.seed) && body.game &&
+                typeof body.token === 'string')
+                game = {game: body.game, seed: body.seed, token: body.token};
+        } catch (e) {
+            // the board is down: this round counts only here
+        }
+        asking = false;
+    }
+
+    // What the card says of the round sent as it ended, while it waits for a name.
+    async function showDelivery() {
+        const round = sendable;
+        const taken = await round.delivery;
+        if (round !== sendable || sending || taken === true)
+            return;
+        if (taken === false)
+            return say('failed', 'The world board cannot be reached just now: give a name ' +
+                                     'to try again, or save the recording below.');
+        form.hidden = true;
+        refusedOnArrival(taken.status, taken.error);
+    }
+
     form.addEventListener('submit', send);
     // Keys typed into the name are the name's, not the page's (M would mute).
     nameField.addEventListener('keydown', (event) => event.stopPropagation());
@@ -239,22 +296,33 @@ export function makeBoard(page, recordings) {
 
     return {
         ready,
-        // The game's extra arguments: the seed of a game the board issues, when there is a board.
+        // The game's extra arguments: --board when there is a board, for a game of one round
+        // whose seed the program asks for as the round begins (roundSeed).
         async gameArgs() {
             game = null;
-            if (!api)
-                return [];
-            try {
-                const {status, body} = await ask('games', {method: 'POST'});
-                if (status === 200 && Number.isInteger(body.seed) && body.game &&
-                    typeof body.token === 'string') {
-                    game = {game: body.game, seed: body.seed, token: body.token};
-                    return ['--board-seed', String(body.seed)];
-                }
-            } catch (e) {
-                // the board is down: this game counts only here
+            asking = null;
+            return api ? ['--board'] : [];
+        },
+        // The program's question, each frame as the round starts, for the round's seed: -2
+        // while the board is asked (the first question asks it), -1 for none, else the seed.
+        // Only the board's own answer gives a seed, never the page's address.
+        roundSeed() {
+            if (game) {
+                game.given = true;  // the round plays it: its recording is the board's
+                return game.seed;
             }
-            return [];
+            if (asking === null && api)
+                asking = issue();
+            return asking ? -2 : -1;
+        },
+        // The round for the board is recorded whole: it goes to the board now, whatever the
+        // player does next, and is named once the player gives a name.
+        roundRecorded() {
+            const bytes = game?.given && recordings.recordedBytes();
+            if (!bytes)
+                return;
+            sendable = {game: game.game, token: game.token, bytes};
+            sendable.delivery = deliver(sendable);
         },
         // Before a replay of ADDRESS: a board game's player and score, for the banner and card.
         async watching(address) {
@@ -291,9 +359,8 @@ export function makeBoard(page, recordings) {
             const five = localFive();
             $('local-five-box').hidden = !five;
             fillList($('local-five'), (five || []).map((score) => [null, score]));
-            sendable = game && last.bytes && last.scores.length === 1 ?
-                {game: game.game, token: game.token, bytes: last.bytes} :
-                null;
+            if (sendable && (sendable.game !== game?.game || last.scores.length !== 1))
+                sendable = null;
             game = null;
             showScore(sendable ? last.scores[0] : null);
             form.hidden = !sendable;
@@ -303,6 +370,9 @@ export function makeBoard(page, recordings) {
             tables.hidden = false;
             showWorld();
             if (sendable) {
+                say('checking', 'Sent to the world board, which is checking it: give the name ' +
+                                    'to show it under.');
+                showDelivery();
                 nameField.value = nameField.value || rememberedName();
                 // Once the card is shown, which follows at once.
                 queueMicrotask(() => (nameField.value ? sendButton : nameField).focus());

@@ -79,6 +79,10 @@ function launchGame(games, boardArgs) {
     };
     if (games.compiled)
         options.instantiateWasm = instantiateWith(games);
+    if (games.board) {
+        options.roundSeed = games.board.roundSeed;  // webRoundSeed's answer
+        options.roundRecorded = games.board.roundRecorded;  // and webRoundRecorded's call
+    }
     if (recordings) {
         // The journal's own print and printErr keep what the program says for the verdict.
         const journal = recordings.options();

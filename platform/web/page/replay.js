@@ -184,6 +184,14 @@ export function makeRecordings(page, start) {
         replayNext: () => pending !== null,
         // The game that ended last: a replay or not, its scores, and its recording's bytes.
         lastGame: () => ({replay: run.replay !== null, scores: run.scores, bytes: run.bytes}),
+        // The recording as the program has written it so far: whole once its journal stopped.
+        recordedBytes() {
+            try {
+                return run.fs && run.fs.readFile(recordPath);
+            } catch (e) {
+                return null;
+            }
+        },
         // The first game: the recording the address names, if any.
         startFirst(address) {
             if (address)
