@@ -87,7 +87,7 @@ std::string contentProblem(const gameRow& game, const recordingSummary& facts) {
 // The round's frames from its seed on cannot be played faster than frameMs each, and the
 // recording must come within latestArrivalMs of the earliest they could have ended.
 std::string timingProblem(const gameRow& game, const recordingSummary& facts, std::int64_t nowMs) {
-    const int roundFrames = facts.frames - facts.roundFrame;
+    const int roundFrames = facts.frames - facts.roundFrame + 1;
     const std::int64_t lateMs = nowMs - game.issuedMs - std::int64_t{roundFrames} * frameMs;
     if (lateMs < 0) {
         return "the recording arrived sooner than its " + std::to_string(roundFrames) +

@@ -35,9 +35,6 @@ struct recordingSummary {
     int version = 0;
     std::uint32_t seed = 0;  // the start-up seed: a board game's round plays on roundSeed
     int frames = 0;
-    bool hasRoundSeed = false;  // the round was seeded again as it began (a board's game)
-    std::uint32_t roundSeed = 0;
-    int roundFrame = 0;  // the frame at which it was, counted from the recording's first
     bool finished = false;
     std::string gameVersion;
     std::string kit;

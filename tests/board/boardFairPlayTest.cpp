@@ -9,8 +9,7 @@
 namespace board_tests {
 namespace {
 
-// Older than any recording takes to play, younger than a game lives.
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t secondMs = 1000;
 
 std::string repeated(const std::string& text, int times) {
     std::string all;
@@ -38,13 +37,14 @@ class boardFairPlayTest : public testing::TestWithParam<storeKind> {
         ASSERT_NE(board->port(), 0) << board->log();
     }
 
-    // A game issued and as old as if played; its recording honest for its seed.
-    issued playedGame(std::string& bytes) {
+    // A game issued as long ago as its round took to play (and lateMs more); its recording
+    // honest for its seed.
+    issued playedGame(std::string& bytes, std::int64_t lateMs = 5 * secondMs) {
         auto client = board->client();
         const issued game = issueGame(client);
         bytes = honestRecording(game.seed).bytes;
-        EXPECT_FALSE(bytes.empty());
-        database.backdate(game.game, playedMs);
+        EXPECT_GT(roundMs(bytes), 0);
+        database.backdate(game.game, roundMs(bytes) + lateMs);
         return game;
     }
 
@@ -133,6 +133,81 @@ TEST_P(boardFairPlayTest, ARecordingNeedsItsGamesTokenAndRefusalsSpendNothing) {
     EXPECT_EQ(database.number("SELECT COUNT(*) FROM games WHERE token_hash = '" + game.token + "'"),
               0);
     EXPECT_EQ(board->log().find(game.token), std::string::npos) << "the token was logged";
+}
+
+// A round can be played once on its seed: its recording comes no sooner than its frames take to
+// play and within a minute of that, so the issued seed cannot be practised first.
+TEST_P(boardFairPlayTest, ARecordingArrivesWithinAMinuteOfItsRoundsEnd) {
+    const struct {
+        const char* what;
+        std::int64_t lateMs;  // after the round's frames could have been played from the issue
+        int status;
+        const char* reason;
+    } cases[] = {
+        {"too soon", -10 * secondMs, 422, "sooner than its"},
+        {"in time", 5 * secondMs, 202, ""},
+        {"a round begun late", 75 * secondMs, 422, "too late"},
+        {"a seed issued 14 minutes earlier", 13 * 60 * secondMs, 422, "too late"},
+    };
+    auto client = board->client();
+    for (const auto& c : cases) {
+        std::string bytes;
+        const issued game = playedGame(bytes, c.lateMs);
+        const reply answer = sendRecording(client, game.game, bytes, "");
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body.dump();
+        EXPECT_NE(answer.body.dump().find(c.reason), std::string::npos)
+            << c.what << ": " << answer.body.dump();
+    }
+}
+
+// A recording sent as its round ends stays off the board until its game is named, with the
+// game's token and the name's key; a game never named goes, recording and all.
+TEST_P(boardFairPlayTest, AGameIsRankedOnlyOnceNamed) {
+    auto client = board->client();
+    std::string bytes;
+    const issued game = playedGame(bytes);
+    const issued other = issueGame(client);
+    ASSERT_EQ(sendRecording(client, game.game, bytes, "").status, 202);
+    ASSERT_EQ(waitForVerdict(client, game.game).value("state", ""), "accepted");
+    EXPECT_EQ(getJson(client, "/api/top").body.size(), 0u) << "an unnamed game is ranked";
+    ASSERT_EQ(claimName(client, "Lin").status, 201);
+    const httplib::Headers token{{"Authorization", "Bearer " + game.token}};
+    const struct {
+        const char* what;
+        const char* name;
+        httplib::Headers headers;
+        int status;
+    } refused[] = {
+        {"no token", "Bo", {}, 401},
+        {"another game's token", "Bo", {{"Authorization", "Bearer " + other.token}}, 403},
+        {"a claimed name without its key", "Lin", token, 403},
+        {"a blank name", "ㅤ", token, 400},
+        {"an issued game", "Bo", {{"Authorization", "Bearer " + other.token}}, 409},
+    };
+    for (const auto& c : refused) {
+        const std::int64_t id = c.status == 409 ? other.game : game.game;
+        const reply answer = nameGame(client, id, c.name, c.headers);
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body.dump();
+    }
+    EXPECT_EQ(getJson(client, "/api/top").body.size(), 0u);
+    const reply named = nameGame(client, game.game, "Bo");
+    ASSERT_EQ(named.status, 200) << named.body.dump();
+    EXPECT_EQ(named.body.value("nameKey", "").size(), 64u) << "a new name is claimed on the way";
+    EXPECT_EQ(nameGame(client, game.game, "Bo").status, 409) << "named twice";
+    const json top = getJson(client, "/api/top").body;
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].value("name", ""), "Bo");
+    EXPECT_EQ(getJson(client, "/api/games/" + std::to_string(game.game)).body.value("rank", 0), 1);
+
+    const issued unnamed = playedGame(bytes);
+    ASSERT_EQ(sendRecording(client, unnamed.game, bytes, "").status, 202);
+    ASSERT_EQ(waitForVerdict(client, unnamed.game).value("state", ""), "accepted");
+    database.backdate(unnamed.game, 16 * 60 * secondMs);
+    EXPECT_EQ(nameGame(client, unnamed.game, "Bo").status, 410);
+    startBoard({});  // the deletion runs as the board starts, then now and then
+    auto again = board->client();
+    EXPECT_EQ(getJson(again, "/api/games/" + std::to_string(unnamed.game)).status, 404);
+    EXPECT_EQ(getJson(again, "/api/games/" + std::to_string(game.game)).body.value("rank", 0), 1);
 }
 
 // A name never claimed is claimed by the first recording sent under it; from then on, as any

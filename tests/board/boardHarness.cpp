@@ -1,6 +1,8 @@
 // The board tests' harness: scratch PostgreSQL, board processes, recordings and HTTP calls.
 #include "tests/board/boardHarness.h"
 
+#include "board/admission.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -409,8 +411,9 @@ httplib::Headers honestHeaders(std::int64_t game, const std::string& name) {
 
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers) {
-    const std::string path = "/api/games/" + std::to_string(game) +
-                             "/recording?name=" + httplib::detail::encode_query_param(name);
+    const std::string path =
+        "/api/games/" + std::to_string(game) + "/recording" +
+        (name.empty() ? "" : "?name=" + httplib::detail::encode_query_param(name));
     const auto res = client.Post(path.c_str(), headers, bytes, "application/octet-stream");
     if (!res) {
         return {};
@@ -423,6 +426,32 @@ reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::str
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
                     const std::string& name) {
     return sendWithHeaders(client, game, bytes, name, honestHeaders(game, name));
+}
+
+reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name,
+               const httplib::Headers& headers) {
+    const std::string path = "/api/games/" + std::to_string(game) +
+                             "/name?name=" + httplib::detail::encode_query_param(name);
+    const auto res = client.Post(path.c_str(), headers, "", "application/octet-stream");
+    if (!res) {
+        return {};
+    }
+    reply answer{res->status, json::parse(res->body, nullptr, false)};
+    rememberKey(answer, "nameKey");
+    return answer;
+}
+
+reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name) {
+    return nameGame(client, game, name, honestHeaders(game, name));
+}
+
+std::int64_t roundMs(const std::string& bytes) {
+    board::recordingSummary facts;
+    std::string error;
+    if (!board::summarize(bytes, facts, error) || !facts.hasRoundSeed) {
+        return 0;
+    }
+    return std::int64_t{facts.frames - facts.roundFrame + 1} * board::frameMs;
 }
 
 reply claimName(httplib::Client& client, const std::string& name) {

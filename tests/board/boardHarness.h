@@ -153,9 +153,18 @@ struct reply {
 // of the name, once the board gave one (claimed here, or on a recording's way).
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
                     const std::string& name);
-// Sends with these headers alone, for what an honest client never sends.
+// Sends with these headers alone, for what an honest client never sends. An empty name sends
+// the recording unnamed, as the clients do the moment a round ends.
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers);
+// POST /api/games/GAME/name?name=NAME, as an honest client does (with the game's token and the
+// name's key, once known), or with these headers alone.
+reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name);
+reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name,
+               const httplib::Headers& headers);
+// How long the round of a recording takes to play, from its seed to its end; 0 for a recording
+// that holds no round seed.
+std::int64_t roundMs(const std::string& bytes);
 // POST /api/names?name=NAME; the key of a name claimed is remembered for sendRecording.
 reply claimName(httplib::Client& client, const std::string& name);
 // The headers an honest client sends with a recording of this game under this name.

@@ -45,6 +45,12 @@ class standInBoard {
     standInBoard(std::deque<sendAnswer> script, std::chrono::seconds lifetime)
         : script(std::move(script)), lifetime(lifetime) {
         server.Post("/api/games", [this](const httplib::Request&, httplib::Response& res) {
+            ++issues;
+            if (!givesGames) {
+                res.status = 503;
+                res.set_content(R"({"error":"the board is restarting"})", "application/json");
+                return;
+            }
             res.set_content(R"({"game":"7","seed":42,"token":"t0k3n-of-game-seven","expires":")" +
                                 isoIn(this->lifetime) + R"("})",
                             "application/json");
@@ -76,6 +82,8 @@ class standInBoard {
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
 
     std::string keptAt;  // where the game keeps the recording, set once the game has started
+    std::atomic<bool> givesGames{true};
+    std::atomic<int> issues{0};
     std::atomic<int> sends{0};
     std::atomic<int> sendsWithTheFileKept{0};
     std::string lastBody;
@@ -217,6 +225,31 @@ TEST_F(boardGameTest, keepsTheKeyTheBoardGivesWithTheAnswer) {
     EXPECT_EQ(board.claims, 0);
     EXPECT_EQ(board.lastNameKey, "st4le-key-0000000");
     EXPECT_EQ(nameKeys(dataFolder).keyFor(board.url(), "Ada"), "fr3sh-key-0000000");
+}
+
+// The board is asked for a game only as the round starts; when it gives none, the round plays
+// unranked: nothing is sent and nothing of it kept for the board.
+TEST_F(boardGameTest, aRoundTheBoardGaveNoGameForPlaysUnranked) {
+    standInBoard board({sendAnswer::accepted}, 15min);
+    board.givesGames = false;
+    testing::internal::CaptureStderr();
+    auto game = boardGame::start(http::makeClient(), board.url(), "Ada", dataFolder, quick);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(board.issues, 0) << "asked before the round started";
+    journal::roundSeedAnswer seed = game->roundSeedNow();
+    while (seed.state == journal::roundSeedState::pending) {
+        std::this_thread::sleep_for(5ms);
+        seed = game->roundSeedNow();
+    }
+    EXPECT_EQ(seed.state, journal::roundSeedState::none);
+    std::ofstream(game->recordingPath(), std::ios::binary) << recording;
+    game->gameOver();
+    game->finish();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(board.issues, 1);
+    EXPECT_EQ(board.sends, 0);
+    EXPECT_FALSE(fs::exists(game->recordingPath()));
+    EXPECT_NE(err.find("this round plays unranked"), std::string::npos) << err;
 }
 
 struct failingCase {
