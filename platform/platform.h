@@ -1,6 +1,7 @@
 // The game kit: window, pictures, drawing, text, sound, music, input and time, as the game calls
-// them. One header, two backends chosen at link time: platform/sdl (the real one) and
-// platform/headless (virtual clock, scripted input, call log) for the tests.
+// them. One header, three backends chosen at link time: platform/sdl (the real one),
+// platform/headless (virtual clock, scripted input, call log) for the tests and zuvelo-replay,
+// and platform/web (the page's canvas and Web Audio) for the browser.
 //
 // Handles of pictures, sounds and fonts are ints; -1 is invalid, and drawing, playing, querying
 // or releasing an invalid or stale handle does nothing. Operations return 0 on success and -1 on

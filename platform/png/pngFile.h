@@ -1,5 +1,5 @@
-// PNG decoding shared by both kit backends, so a picture has the same size and pixels in the
-// tests as in the game.
+// PNG decoding shared by the SDL kit and the test kit, so a picture has the same size and pixels
+// in the tests as in the game. (The page's pictures the browser decodes.)
 #pragma once
 
 #include <cstddef>
