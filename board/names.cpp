@@ -1,4 +1,5 @@
-// The ruling itself lives in rules/, where the game can reach it too.
+// The board's ruling on a claimed name, from rules/: first the rule the game also holds names to
+// (playerName), then how the name looks (nameKey, which only the board links).
 #include "board/names.h"
 
 #include "rules/nameKey.h"

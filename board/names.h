@@ -1,5 +1,5 @@
-// Names claimed by their players: the board's one use of the ruling on names that the game and
-// the board share.
+// Names claimed by their players: the rule the game and the board share, and the key by how a
+// name looks that the board alone keeps, joined into one ruling.
 #pragma once
 
 #include <string>
