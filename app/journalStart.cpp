@@ -1,4 +1,4 @@
-// Starting a recording or a replay: the one line of error and the status both programs give.
+// Starting a recording or a replay: the one line of error and the status every program gives.
 #include "app/journalStart.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// Starting a recording or a replay from the command line's choices, for both programs.
+// Starting a recording or a replay from the command line's choices, for every program of the game
+// (the desktop game, zuvelo-replay and the page's program).
 #pragma once
 
 #include "platform/journal/journal.h"
