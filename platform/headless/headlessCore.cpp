@@ -7,20 +7,20 @@
 namespace headless {
 namespace detail {
 
-state& kitState() {
-    static state s;
+kitState& state() {
+    static kitState s;
     return s;
 }
 
 void log(const char* name, std::initializer_list<double> args, std::string_view text) {
-    state& s = kitState();
+    kitState& s = state();
     if (!s.checkingOnly) {
         s.calls.push_back(call{name, std::vector<double>(args), std::string(text)});
     }
 }
 
 const input& frameInput() {
-    state& s = kitState();
+    kitState& s = state();
     if (!s.inputTaken) {
         s.frameInput = s.inputScript ? s.inputScript(s.frame) : input{};
         s.inputTaken = true;
@@ -32,7 +32,7 @@ const input& frameInput() {
 }
 
 void pauseIfInBackground() {
-    state& s = kitState();
+    kitState& s = state();
     const input& in = frameInput();
     if (in.backgroundMs > 0 && !s.pausedThisFrame && !s.closed) {
         s.pausedThisFrame = true;
@@ -43,19 +43,19 @@ void pauseIfInBackground() {
 
 }  // namespace detail
 
-using detail::kitState;
+using detail::state;
 
 void reset() {
-    kitState() = detail::state{};
+    state() = detail::kitState{};
 }
 
 void setScript(script s) {
-    kitState().inputScript = std::move(s);
-    kitState().inputTaken = false;
+    state().inputScript = std::move(s);
+    state().inputTaken = false;
 }
 
 void setCheckingOnly(bool on) {
-    kitState().checkingOnly = on;
+    state().checkingOnly = on;
 }
 
 void setInput(const input& in) {
@@ -63,61 +63,61 @@ void setInput(const input& in) {
 }
 
 int frameNumber() {
-    return kitState().frame;
+    return state().frame;
 }
 
 void setFrameHook(std::function<void(int, const std::vector<call>&)> hook) {
-    kitState().frameHook = std::move(hook);
+    state().frameHook = std::move(hook);
 }
 
 const std::vector<call>& currentFrameCalls() {
-    return kitState().calls;
+    return state().calls;
 }
 
 const std::vector<call>& lastFrameCalls() {
-    return kitState().previousCalls;
+    return state().previousCalls;
 }
 
 long long clockMs() {
-    return kitState().clock;
+    return state().clock;
 }
 
 void advanceClock(long long ms) {
-    kitState().clock += ms;
+    state().clock += ms;
 }
 
 void setClock(long long ms) {
-    kitState().clock = ms;
+    state().clock = ms;
 }
 
 const std::vector<int>& waits() {
-    return kitState().waits;
+    return state().waits;
 }
 
 void failInit(bool fail) {
-    kitState().initFails = fail;
+    state().initFails = fail;
 }
 
 bool cursorVisible() {
-    return kitState().cursorShown;
+    return state().cursorShown;
 }
 
 std::string windowCaption() {
-    return kitState().caption;
+    return state().caption;
 }
 
 }  // namespace headless
 
 using headless::detail::frameInput;
-using headless::detail::kitState;
 using headless::detail::log;
+using headless::detail::state;
 
 const char* KitName() {
     return "headless";
 }
 
 int SetWindowCaption(const char* text) {
-    kitState().caption = text ? text : "";
+    state().caption = text ? text : "";
     return 0;
 }
 
@@ -130,13 +130,13 @@ int SetScreenSize(int, int, int, int) {
 }
 
 int PlatformInit() {
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     s.up = !s.initFails;
     return s.up ? 0 : -1;
 }
 
 int PlatformEnd() {
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     log("PlatformEnd", {});
     s.up = false;
     s.images.clear();
@@ -147,7 +147,7 @@ int PlatformEnd() {
 }
 
 int PumpWindowMessages() {
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     frameInput();  // a close request scripted for this frame arrives even if nothing asked
     log("PumpWindowMessages", {});
     if (s.frameHook) {
@@ -167,7 +167,7 @@ int SetKitSettingsFile(const char* /*file*/) {
 }
 
 int SetCursorVisible(int show) {
-    kitState().cursorShown = show != 0;
+    state().cursorShown = show != 0;
     return 0;
 }
 
@@ -192,13 +192,13 @@ int KeyIsDown(int code) {
 }
 
 int TickMs() {
-    return static_cast<int>(kitState().clock & 0x7FFFFFFF);
+    return static_cast<int>(state().clock & 0x7FFFFFFF);
 }
 
 int WaitMs(int ms) {
-    kitState().waits.push_back(ms);
+    state().waits.push_back(ms);
     if (ms > 0) {
-        kitState().clock += ms;
+        state().clock += ms;
     }
     return 0;
 }

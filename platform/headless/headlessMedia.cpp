@@ -17,8 +17,8 @@
 #include "platform/png/pngFile.h"
 #include "platform/png/pngSize.h"
 
-using headless::detail::kitState;
 using headless::detail::log;
+using headless::detail::state;
 
 namespace {
 
@@ -92,14 +92,14 @@ int wavLengthMs(const char* path) {
 
 // The file of a live picture, for the log ("" for an invalid handle).
 std::string_view imageName(int image) {
-    const headless::detail::imageEntry* entry = kitState().images.find(image);
+    const headless::detail::imageEntry* entry = state().images.find(image);
     return entry ? std::string_view(entry->file) : std::string_view();
 }
 
 // A picture's size, as the game's kit would give it: decoded whole, or, while only checking a
 // recording, read from its header.
 bool measurePicture(const char* file, int& width, int& height, std::string& why) {
-    if (kitState().checkingOnly) {
+    if (state().checkingOnly) {
         return kit::readPngSize(file, MaxImageSide, width, height, &why);
     }
     kit::rgbaPicture picture;
@@ -114,11 +114,11 @@ bool measurePicture(const char* file, int& width, int& height, std::string& why)
 // While only checking a recording nothing is logged, and the drawing calls, most of the kit's
 // calls, skip even building their records.
 bool checking() {
-    return kitState().checkingOnly;
+    return state().checkingOnly;
 }
 
 headless::detail::soundEntry* findSound(int sound) {
-    return kitState().sounds.find(sound);
+    return state().sounds.find(sound);
 }
 
 }  // namespace
@@ -126,23 +126,23 @@ headless::detail::soundEntry* findSound(int sound) {
 namespace headless {
 
 int liveImages() {
-    return static_cast<int>(kitState().images.size());
+    return static_cast<int>(state().images.size());
 }
 
 int liveSounds() {
-    return static_cast<int>(kitState().sounds.size());
+    return static_cast<int>(state().sounds.size());
 }
 
 int liveFonts() {
-    return static_cast<int>(kitState().fonts.size());
+    return static_cast<int>(state().fonts.size());
 }
 
 const std::vector<std::string>& hintedImageFiles() {
-    return kitState().hintedImages;
+    return state().hintedImages;
 }
 
 std::string imageFile(int image) {
-    const detail::imageEntry* entry = kitState().images.find(image);
+    const detail::imageEntry* entry = state().images.find(image);
     return entry ? entry->file : "";
 }
 
@@ -152,15 +152,15 @@ std::string soundFile(int sound) {
 }
 
 void setMusicLengthMs(int ms) {
-    kitState().musicLengthMs = ms;
+    state().musicLengthMs = ms;
 }
 
 void endMusic() {
-    kitState().music.clear();
+    state().music.clear();
 }
 
 std::string currentMusic() {
-    detail::state& s = kitState();
+    detail::kitState& s = state();
     if (!s.music.empty() && s.clock >= s.musicEndsAt) {
         s.music.clear();
     }
@@ -168,11 +168,11 @@ std::string currentMusic() {
 }
 
 int musicStarts() {
-    return kitState().musicStarts;
+    return state().musicStarts;
 }
 
 int musicLoads() {
-    return kitState().musicLoads;
+    return state().musicLoads;
 }
 
 }  // namespace headless
@@ -181,12 +181,12 @@ int musicLoads() {
 
 void HintImageFiles(const char* const files[], int count) {
     for (int i = 0; files != nullptr && i < count; ++i) {
-        kitState().hintedImages.emplace_back(files[i] != nullptr ? files[i] : "");
+        state().hintedImages.emplace_back(files[i] != nullptr ? files[i] : "");
     }
 }
 
 int LoadImageFile(const char* file, int) {
-    if (!kitState().up) {
+    if (!state().up) {
         return -1;
     }
     int width = 0;
@@ -196,12 +196,12 @@ int LoadImageFile(const char* file, int) {
         kit::reportLoadFailure("picture", file, why);
         return -1;
     }
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     return s.images.add(headless::detail::imageEntry{file, width, height});
 }
 
 int QueryImageSize(int image, int* w, int* h) {
-    const headless::detail::imageEntry* entry = kitState().images.find(image);
+    const headless::detail::imageEntry* entry = state().images.find(image);
     if (!entry) {
         return -1;
     }
@@ -215,11 +215,11 @@ int QueryImageSize(int image, int* w, int* h) {
 }
 
 int ReleaseImage(int image, int) {
-    return kitState().images.erase(image) ? 0 : -1;
+    return state().images.erase(image) ? 0 : -1;
 }
 
 int ReleaseAllImages(int) {
-    kitState().images.clear();
+    state().images.clear();
     log("ReleaseAllImages", {});
     return 0;
 }
@@ -259,7 +259,7 @@ int DrawImageCentered(int x, int y, double scale, double angle, int image, int t
         log("DrawImageCentered", {num(x), num(y), scale, angle, num(image), num(trans), num(flip)},
             imageName(image));
     }
-    return kitState().images.find(image) ? 0 : -1;
+    return state().images.find(image) ? 0 : -1;
 }
 
 int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int image,
@@ -270,13 +270,13 @@ int DrawImageFourCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
              num(trans)},
             imageName(image));
     }
-    return kitState().images.find(image) ? 0 : -1;
+    return state().images.find(image) ? 0 : -1;
 }
 
 // --- Text -----------------------------------------------------------------------------------
 
 int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int) {
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     if (!s.up || static_cast<int>(s.fonts.size()) >= MaxFonts || size <= 0) {
         return -1;
     }
@@ -284,7 +284,7 @@ int CreateFontToHandle(const char*, int size, int, int, int, int, int, int, int)
 }
 
 int ReleaseFont(int font) {
-    return kitState().fonts.erase(font) ? 0 : -1;
+    return state().fonts.erase(font) ? 0 : -1;
 }
 
 int DrawTextFont(int x, int y, const char* text, Color color, int font, Color edgeColor,
@@ -294,13 +294,13 @@ int DrawTextFont(int x, int y, const char* text, Color color, int font, Color ed
             {num(x), num(y), double(color), num(font), double(edgeColor), num(vertical)},
             text ? text : "");
     }
-    return kitState().fonts.find(font) && text != nullptr ? 0 : -1;
+    return state().fonts.find(font) && text != nullptr ? 0 : -1;
 }
 
 // --- Sound effects --------------------------------------------------------------------------
 
 int LoadSoundFile(const char* file, int buffers, int) {
-    if (!kitState().up || buffers <= 0) {
+    if (!state().up || buffers <= 0) {
         return -1;
     }
     const int length = file ? wavLengthMs(file) : -1;
@@ -308,7 +308,7 @@ int LoadSoundFile(const char* file, int buffers, int) {
         kit::reportLoadFailure("sound", file, "not a WAV file that can be played");
         return -1;
     }
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     headless::detail::soundEntry entry;
     entry.file = file;
     entry.lengthMs = length;
@@ -333,7 +333,7 @@ int StartSound(int sound, int type, int fromStart) {
     if (!entry) {
         return -1;
     }
-    entry->endsAt[entry->nextBuffer] = kitState().clock + entry->lengthMs;
+    entry->endsAt[entry->nextBuffer] = state().clock + entry->lengthMs;
     entry->nextBuffer = (entry->nextBuffer + 1) % entry->buffers;
     return 0;
 }
@@ -343,7 +343,7 @@ int SoundIsPlaying(int sound) {
     if (!entry) {
         return 0;
     }
-    const long long now = kitState().clock;
+    const long long now = state().clock;
     return std::any_of(entry->endsAt.begin(), entry->endsAt.end(),
                        [now](long long end) { return now < end; });
 }
@@ -359,11 +359,11 @@ int HaltSound(int sound) {
 }
 
 int ReleaseSound(int sound, int) {
-    return kitState().sounds.erase(sound) ? 0 : -1;
+    return state().sounds.erase(sound) ? 0 : -1;
 }
 
 int ReleaseAllSounds(int) {
-    kitState().sounds.clear();
+    state().sounds.clear();
     log("ReleaseAllSounds", {});
     return 0;
 }
@@ -373,7 +373,7 @@ int ReleaseAllSounds(int) {
 // As the real kit does, a file that cannot be music fails once, said once on stderr, and is
 // then refused at once until it changes.
 int StartMusicFile(const char* file, int type) {
-    headless::detail::state& s = kitState();
+    headless::detail::kitState& s = state();
     log("StartMusicFile", {num(type)}, file ? file : "");
     s.music.clear();
     if (!file || !s.up) {
@@ -402,6 +402,6 @@ int MusicIsPlaying() {
 
 int HaltMusic() {
     log("HaltMusic", {});
-    kitState().music.clear();
+    state().music.clear();
     return 0;
 }

@@ -27,7 +27,7 @@ struct imageEntry {
     int height = 0;
 };
 
-struct state {
+struct kitState {
     long long clock = 0;  // never wraps here; TickMs masks it to 31 bits
     int frame = 0;
     bool inputTaken = false;
@@ -58,7 +58,7 @@ struct state {
     kit::failedFiles failedMusic;
 };
 
-state& kitState();
+kitState& state();
 // Notes a call in the frame's log (nothing while only checking a recording).
 void log(const char* name, std::initializer_list<double> args, std::string_view text = {});
 const input& frameInput();
