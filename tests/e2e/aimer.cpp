@@ -117,7 +117,8 @@ int cueOf(const screen& s) {
     return -1;
 }
 
-// Where a target seen at before and then at now, gapMs later, will be after leadMs more.
+// Where a target seen at before and then at now, gapMs later, will be when a shot fired now lands
+// (landingMs on).
 std::optional<point> lead(const std::vector<point>& before, const point& now, double gapMs) {
     for (const point& p : before) {
         const double dx = now.x - p.x;
