@@ -1,5 +1,5 @@
-// The game's and the board's command line over CLI11, with the messages and usage they had
-// before CLI11 read it for them.
+// The game's and the board's command line over CLI11: CLI11 reads the line, the one-line
+// messages and the usage's layout are ours, so that scripts and manuals keep their words.
 #include "rules/commandLine.h"
 
 #include <CLI/CLI.hpp>
@@ -18,7 +18,7 @@ std::string needsValue(const std::string& name, const std::string& valueName) {
     return "option " + name + " needs a value (" + valueName + ")";
 }
 
-// The usage as the programs always wrote it: the head, then an option a line.
+// The usage in our own layout: the head, then an option a line.
 class usageFormatter : public CLI::Formatter {
   public:
     explicit usageFormatter(std::string head) : head(std::move(head)) {}
