@@ -70,7 +70,7 @@ TEST_P(boardMoveTest, TheMovedBoardAnswersAsBeforeAndChecksWhatWasWaiting) {
     }
     // A game sent to the old board just before it stopped, taken across with --merge.
     const auto source = openStore(from.url());
-    source->addGame(issuedGame(500, 9, board::nowMs()));
+    source->addGame(issuedRow(500, 9, board::nowMs()));
     ASSERT_EQ(source->queueRecording(500, "Late", "127.0.0.1", "bytes", board::nowMs(), 10),
               board::queueResult::queued);
     ASSERT_EQ(import({"--merge"}), 0);

@@ -74,7 +74,7 @@ TEST_P(storeCopyTest, ADestinationWithGamesIsRefusedAndMergeTakesOnlyWhatItLacks
     const auto source = openStore(from.url());
     const everyState games = fillEveryState(*source, 100);
     const auto destination = openStore(to.url());
-    ASSERT_TRUE(destination->addGame(issuedGame(games.accepted, 5, 1)));
+    ASSERT_TRUE(destination->addGame(issuedRow(games.accepted, 5, 1)));
     std::string out;
     EXPECT_EQ(board({"--database", to.url(), "import", from.url()}, out), 1) << out;
     EXPECT_NE(out.find("holds 1 game already"), std::string::npos) << out;

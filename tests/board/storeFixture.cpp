@@ -24,7 +24,7 @@ std::string recordingBytes(std::int64_t id, std::size_t size) {
 }
 
 void issue(boardStore& store, std::int64_t id, std::int64_t at) {
-    ASSERT_TRUE(store.addGame(issuedGame(id, static_cast<std::uint32_t>(0xfedc0000u + id), at)));
+    ASSERT_TRUE(store.addGame(issuedRow(id, static_cast<std::uint32_t>(0xfedc0000u + id), at)));
 }
 
 void queue(boardStore& store, std::int64_t id, std::int64_t at, const std::string& name) {
@@ -44,7 +44,7 @@ void take(boardStore& store, std::int64_t id, std::int64_t at, const std::string
 
 }  // namespace
 
-gameRow issuedGame(std::int64_t id, std::uint32_t seed, std::int64_t atMs) {
+gameRow issuedRow(std::int64_t id, std::uint32_t seed, std::int64_t atMs) {
     gameRow game;
     game.id = id;
     game.seed = seed;

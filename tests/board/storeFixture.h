@@ -32,7 +32,7 @@ struct everyState {
 everyState fillEveryState(board::boardStore& store, std::int64_t firstId, bool queued = true);
 
 // A game as the board issues it, for 15 minutes from atMs.
-board::gameRow issuedGame(std::int64_t id, std::uint32_t seed, std::int64_t atMs);
+board::gameRow issuedRow(std::int64_t id, std::uint32_t seed, std::int64_t atMs);
 
 // An accepted game with a recording of the given size.
 void addAccepted(board::boardStore& store, std::int64_t id, int score, std::size_t bytes);
