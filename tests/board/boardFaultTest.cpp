@@ -89,7 +89,13 @@ TEST_F(boardCheckFaults, AGameTheBoardFailedIsCheckedAgainAndAccepted) {
         std::function<void()> mendIt;  // once the board said it failed
     } cases[] = {
         {"its replay child killed from outside", standIns.replay("held-once"), [] {},
-         [&] { kill(startedChild(1), SIGKILL); }, [] {}},
+         [&] {
+             // No child seen (-1) must not become kill(-1), which as root ends every process.
+             if (const pid_t child = startedChild(1); child > 0) {
+                 kill(child, SIGKILL);
+             }
+         },
+         [] {}},
         {"its replay program missing at first", real, [&] { fs::rename(real, real + ".away"); },
          [] {}, [&] { fs::rename(real + ".away", real); }},
     };
