@@ -1,7 +1,8 @@
 // What admission reads of a recording's header and length, through a real board: a game version
 // the board does not take, a kit the game does not have, or a recording too short to hold a round
 // is refused on arrival, each with its reason; an honest round, and one of a version the board was
-// told to accept, are admitted and checked.
+// told to accept, are admitted and checked. A round reseeded with the board's seed as it began
+// plays that seed, whatever the program started on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +130,49 @@ TEST(boardAdmission, refusesOnArrivalWhatTheHeaderOrTheLengthGivesAway) {
             EXPECT_NE(r.body.value("error", "").find(c.reason), std::string::npos) << r.body.dump();
             EXPECT_EQ(verdict.value("state", ""), "refused") << verdict.dump();
             EXPECT_EQ(r.body.dump().find('<'), std::string::npos) << "markup repeated";
+        }
+    }
+}
+
+struct reseededCase {
+    const char* label;
+    std::uint32_t startFrom;   // the start-up seed, beside the issued one
+    std::uint32_t roundDelta;  // the round seed, beside the issued one
+    int status;
+};
+
+TEST(boardAdmission, aRoundReseededAsItBeganIsJudgedByItsRoundSeed) {
+    testDatabase database(storeKind::sqlite);
+    boardProcess board({"--database", database.url(), "--games-per-minute", "1000",
+                        "--recordings-per-minute", "1000"});
+    ASSERT_NE(board.port(), 0) << board.log();
+    auto client = board.client();
+    const reseededCase cases[] = {{"the board's seed, from another start", 1, 0, 202},
+                                  {"another seed, from the board's start", 0, 1, 422}};
+    for (const reseededCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const issued game = issueGame(client);
+        const recording made = honestRecording(game.seed + c.startFrom, game.seed + c.roundDelta);
+        ASSERT_FALSE(made.bytes.empty());
+        board::recordingSummary facts;
+        std::string error;
+        ASSERT_TRUE(board::summarize(made.bytes, facts, error)) << error;
+        EXPECT_EQ(facts.seed, game.seed + c.startFrom);
+        EXPECT_TRUE(facts.hasRoundSeed);
+        EXPECT_EQ(facts.roundSeed, game.seed + c.roundDelta);
+        // The start picture is hit 31 frames after the first; the bot's board waits two more.
+        EXPECT_EQ(facts.roundFrame, board::titleLeastFrames + 1 + 1 + 2);
+
+        database.backdate(game.game, playedMs);
+        const reply r = sendRecording(client, game.game, made.bytes, "Ann");
+        EXPECT_EQ(r.status, c.status) << r.body.dump();
+        const json verdict = waitForVerdict(client, game.game);
+        if (c.status == 202) {
+            EXPECT_EQ(verdict.value("state", ""), "accepted") << verdict.dump();
+            EXPECT_EQ(verdict.value("score", -1), made.score) << verdict.dump();
+        } else {
+            EXPECT_NE(r.body.value("error", "").find("another seed"), std::string::npos)
+                << r.body.dump();
         }
     }
 }

@@ -372,11 +372,15 @@ issued issueGame(httplib::Client& client) {
     return game;
 }
 
-recording honestRecording(std::uint32_t seed) {
+recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> roundSeed) {
     const std::string folder = makeFolder();
     const std::string file = folder + "/game.zrec";
     recording made;
-    if (runProgram({BOT_RECORDER, "--seed", std::to_string(seed), "--out", file}) == 0) {
+    std::vector<std::string> bot{BOT_RECORDER, "--seed", std::to_string(seed), "--out", file};
+    if (roundSeed) {
+        bot.insert(bot.end(), {"--round-seed", std::to_string(*roundSeed)});
+    }
+    if (runProgram(bot) == 0) {
         made.bytes = readFile(file);
         std::string out;
         runProgram({replayProgram(), file}, &out);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,12 +138,13 @@ struct issued {
 issued issueGame(httplib::Client& client);
 
 // An honest recording of a whole round on this seed, made over the headless kit, and the
-// score its replay reaches.
+// score its replay reaches. With a round seed, the program starts on seed and the round is
+// reseeded with roundSeed as it begins, as for a board that gives its seed then.
 struct recording {
     std::string bytes;
     int score = 0;
 };
-recording honestRecording(std::uint32_t seed);
+recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> roundSeed = {});
 
 // Sends a recording; the status and the JSON answer.
 struct reply {
