@@ -27,7 +27,7 @@ using journal::recordingFacts;
 // frames later, the title then ends, and the game scene counts gameStartTimer down to 0.
 static_assert(board::shortestRoundFrames == landAge + 1 + gameStartTimer + 1);
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;  // older than any round takes to play
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 constexpr const char* otherVersion = "0.9.2-older";
 
 // The recording written again, its header edited, every answer kept and every checksum made

@@ -14,8 +14,7 @@
 namespace board_tests {
 namespace {
 
-// Older than any recording takes to play (10 minutes at most), younger than a game lives (15).
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 constexpr std::int64_t expiredMs = 16 * 60 * 1000;
 
 std::string gamePath(std::int64_t game) {

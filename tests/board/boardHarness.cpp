@@ -376,10 +376,12 @@ recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> round
     const std::string folder = makeFolder();
     const std::string file = folder + "/game.zrec";
     recording made;
-    std::vector<std::string> bot{BOT_RECORDER, "--seed", std::to_string(seed), "--out", file};
-    if (roundSeed) {
-        bot.insert(bot.end(), {"--round-seed", std::to_string(*roundSeed)});
-    }
+    // A board's round starts on a seed of the program's own and is reseeded as it begins.
+    const std::uint32_t startSeed = roundSeed ? seed : seed ^ 0x9e3779b9u;
+    std::vector<std::string> bot{BOT_RECORDER,    "--seed",
+                                 std::to_string(startSeed), "--round-seed",
+                                 std::to_string(roundSeed.value_or(seed)), "--out",
+                                 file};
     if (runProgram(bot) == 0) {
         made.bytes = readFile(file);
         std::string out;

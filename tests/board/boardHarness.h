@@ -137,14 +137,20 @@ struct issued {
 };
 issued issueGame(httplib::Client& client);
 
-// An honest recording of a whole round on this seed, made over the headless kit, and the
-// score its replay reaches. With a round seed, the program starts on seed and the round is
-// reseeded with roundSeed as it begins, as for a board that gives its seed then.
+// An honest recording of a whole round played for a board on this seed (the program starting on
+// a seed of its own, the round reseeded with the board's as it begins), made over the headless
+// kit, and the score its replay reaches. With a round seed, the program starts on seed and the
+// round is reseeded with roundSeed.
 struct recording {
     std::string bytes;
     int score = 0;
 };
 recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> roundSeed = {});
+
+// How long ago a bot's round (honestRecording's) is to have been issued for its recording to
+// arrive in time: a little more than its round takes to play (about 54 s), well within the
+// minute after that which the board waits.
+constexpr std::int64_t botRoundIssuedMs = 60 * 1000;
 
 // Sends a recording; the status and the JSON answer.
 struct reply {
