@@ -268,10 +268,10 @@ const forgery forgeries[] = {
     {"a file of another version",
      [](boardForgeryTest& t, httplib::Client&) {
          auto p = t.playHonestly();
-         p.made.bytes[8] = 3;
+         p.made.bytes[8] = 4;
          return attempt{p.game.game, p.made.bytes};
      },
-     422, "version 3"},
+     422, "version 4"},
     {"an oversized body",
      [](boardForgeryTest& t, httplib::Client&) {
          auto p = t.playHonestly();
