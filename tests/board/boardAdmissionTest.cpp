@@ -51,7 +51,8 @@ std::string withHeader(const std::string& bytes, const std::function<void(record
     return out + writer.takeFrame(finished);
 }
 
-// One frame of the title, then a game's end claiming a score no round reaches.
+// One frame of the title and the board's round seed, then a game's end claiming a score no round
+// reaches.
 std::string oneFrameClaiming(std::uint32_t seed, int score) {
     journal::recordingWriter writer;
     recordingFacts header;
@@ -62,6 +63,9 @@ std::string oneFrameClaiming(std::uint32_t seed, int score) {
     answer table{answerKind::table};
     table.table = {100, 80, 60, 40, 20};
     writer.add(table);
+    answer roundSeed{answerKind::roundSeed, journal::roundSeedGiven};
+    roundSeed.seed = seed;
+    writer.add(roundSeed);
     writer.add(answer{answerKind::pump});
     writer.add(answer{answerKind::gameEnd, score});
     return out + writer.takeFrame(true);
@@ -177,8 +181,8 @@ TEST(boardAdmission, aRoundReseededAsItBeganIsJudgedByItsRoundSeed) {
     }
 }
 
-// Every round of the corpus, played with real input on the desktop and in the page, meets every
-// rule of arrival: the shortest round is no guess that an honest player could undercut.
+// Every round of the corpus, played with real input on the desktop and in the page, is as long
+// as the board asks: the shortest round is no guess that an honest player could undercut.
 TEST(boardAdmission, admitsEveryCorpusRound) {
     int rounds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(REPLAY_CORPUS)) {
@@ -191,12 +195,11 @@ TEST(boardAdmission, admitsEveryCorpusRound) {
         board::recordingSummary facts;
         std::string error;
         ASSERT_TRUE(board::summarize(bytes, facts, error)) << error;
-        const std::int64_t issued = 1'000'000'000'000;
-        board::gameRow game;
-        game.seed = facts.seed;
-        game.issuedMs = issued;
-        game.expiresMs = issued + board::gameLifetimeMs;
-        EXPECT_EQ(board::arrivalProblem(game, bytes, issued + playedMs), "");
+        // Played for no board (no round seed): what the board reads of their length holds.
+        EXPECT_GE(facts.frames, board::shortestRoundFrames);
+        EXPECT_LE(facts.frames, board::mostFrames);
+        EXPECT_TRUE(facts.finished);
+        EXPECT_EQ(facts.scores.size(), 1u);
         ++rounds;
     }
     EXPECT_GT(rounds, 0) << "no corpus in " << REPLAY_CORPUS;

@@ -161,10 +161,11 @@ struct reply {
 // of the name, once the board gave one (claimed here, or on a recording's way).
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
                     const std::string& name);
-// Sends with these headers alone, for what an honest client never sends. An empty name sends
-// the recording unnamed, as the clients do the moment a round ends.
+// Sends with these headers alone, for what an honest client never sends.
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers);
+// Sends with the game's token and no name, as the clients do the moment a round ends.
+reply sendUnnamed(httplib::Client& client, std::int64_t game, const std::string& bytes);
 // POST /api/games/GAME/name?name=NAME, as an honest client does (with the game's token and the
 // name's key, once known), or with these headers alone.
 reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name);
