@@ -287,7 +287,8 @@ describe('the page with the world board', () => {
              await page.waitForSelector('#world-top li');
              assert.deepEqual((await card(page)).world, [`${name} ${score}`]);
              assert.ok((await card(page)).save, 'the recording is no longer offered');
-             assert.deepEqual(seen.errors, []);
+             // The browser notes the taken name's 409 itself; nothing else went wrong.
+             assert.deepEqual(seen.errors.filter((e) => !e.includes('409 (Conflict)')), []);
              // The name is remembered for the next game.
              assert.equal(await page.evaluate(() => localStorage.getItem('zuvelo.boardName')),
                           name);
