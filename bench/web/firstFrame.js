@@ -86,7 +86,7 @@ async function traceEach(browser, base, options) {
     const f = await timedLoad(browser, `${base}floor.html`,
                               {...options, trace: true, at: 'floor.error || floor.firstFrameAt'});
     console.log(`traced floor, first frame at ${f.at.toFixed(0)} ms; its main thread:`);
-    hundreds(f.events, f.at, 'floor:first-frame').forEach((line) => console.log(`  ${line}`));
+    hundreds(f.events, f.at).forEach((line) => console.log(`  ${line}`));
 }
 
 (async () => {

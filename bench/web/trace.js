@@ -31,17 +31,18 @@ function kindOf(inside) {
     return longest.length ? longest[0].name : 'task';
 }
 
-// events: the trace's events; firstFrame: the first frame's time from the page's opening, which
-// the page's mark of it ("zuvelo:first-frame", or floorMark) ties to the trace's clock.
-function hundreds(events, firstFrame, mark = 'zuvelo:first-frame') {
-    const marked = events.find((e) => e.name === mark && e.cat.includes('user_timing'));
-    if (!marked)
-        return ['(no mark of the first frame in the trace)'];
-    const zero = marked.ts - firstFrame * 1000;  // the page's opening on the trace's clock (µs)
-    const mainThread = events.find((e) => e.name === 'thread_name' && e.pid === marked.pid &&
+// events: the trace's events; firstFrame: the first frame's time from the page's opening (its
+// navigationStart, which the trace marks too).
+function hundreds(events, firstFrame) {
+    const opened = events.filter((e) => e.name === 'navigationStart' &&
+                                        /^http/.test(e.args?.data?.documentLoaderURL || ''));
+    if (!opened.length)
+        return ['(the trace does not mark the page\'s opening)'];
+    const {ts: zero, pid} = opened[opened.length - 1];
+    const mainThread = events.find((e) => e.name === 'thread_name' && e.pid === pid &&
                                           e.args.name === 'CrRendererMain');
     const onMain = events
-                       .filter((e) => e.pid === marked.pid && e.tid === mainThread.tid &&
+                       .filter((e) => e.pid === pid && e.tid === mainThread.tid &&
                                     e.ph === 'X' && e.dur)
                        .sort((a, b) => a.ts - b.ts);
     const buckets = Array.from({length: Math.ceil(firstFrame / 100)}, () => new Map());
