@@ -56,9 +56,10 @@ export function makeAudio(page) {
                 startPiece(music);
         },
 
-        // A handle at once for a sound the page fetched, or is fetching: none is heard before the
-        // first press, so the title's first frame does not wait for one, which plays once it is
-        // decoded. Else a promise of one for a file of the program's, decoded by the browser.
+        // A handle at once for a sound the page fetched or is still fetching: one on its way plays
+        // from when it is decoded (none is heard before the first press, so the title's first
+        // frame need not wait for it). Else a promise of one for a file of the program's, decoded
+        // by the browser.
         loadSound(file, buffers) {
             const take = (buffer) => {
                 if (!up)

@@ -205,8 +205,8 @@ export function makeStorage(folder) {
                 return null;
             // Only read, unless there are saves to merge: a read is quicker to have.
             const notes = unsaved.left();
-            return withStored(notes.length ? 'readwrite' : 'readonly', mergeSaves(notes))
-                .then((stored) => {
+            const mode = notes.length ? 'readwrite' : 'readonly';
+            return withStored(mode, mergeSaves(notes)).then((stored) => {
                 notes.forEach((note) => unsaved.done(note.id));
                 return stored;
             });
