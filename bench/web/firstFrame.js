@@ -100,8 +100,12 @@ async function traceEach(browser, base, options) {
                     `${network ? '9 Mbit/s, 40 ms' : 'local'}, ` +
                     `CPU throttled ${cpuThrottle} times, load average ${
                         fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+        const options = {network, cpuThrottle};
+        // One load of each first, not counted: the browser's and the server's own first use
+        // (a renderer started, files first read from disk) would fall on the first page alone.
+        await timedLoad(browser, base, {...options, at: 'window.zuveloPage.stats.firstFrameAt'});
+        await timedLoad(browser, `${base}floor.html`, {...options, at: 'floor.firstFrameAt'});
         for (let run = 1; run <= runs; ++run) {
-            const options = {network, cpuThrottle};
             const p = await timedLoad(browser, base,
                                       {...options, at: 'window.zuveloPage.stats.firstFrameAt'});
             const f = await timedLoad(browser, `${base}floor.html`,
