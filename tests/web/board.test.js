@@ -417,6 +417,9 @@ describe('the page with the world board', () => {
 test('with the board stopped mid-game, the card keeps the recording to save', async () => {
     const board = await startBoard('stopped');
     const {context, page, seen} = await openPage(`${board.url}play/${fastest}`);
+    // Mid-game, not mid-load: the page fetches the other scenes' files while the title plays.
+    await waitForState(page, (s) => s.running && hasPicture('start.png')(s) && s.arriving === 0,
+                       'the title with every file in');
     const score = await playRound(page, seen, () => board.stop());
     assert.equal(seen.games.length, 1, 'the round was not played for the board');
     const shown = await card(page);
