@@ -61,7 +61,7 @@ int runPageGame(int argc, char** argv) {
             if (answer == -2) {
                 return journal::roundSeedAnswer{journal::roundSeedState::pending};
             }
-            if (answer < 0 || answer > 4294967295.0) {
+            if (!(answer >= 0 && answer <= 4294967295.0)) {  // NaN too: no seed the page gives
                 return journal::roundSeedAnswer{};
             }
             return journal::roundSeedAnswer{journal::roundSeedState::seed,

@@ -1,11 +1,14 @@
 // The floors of the pacing benchmark: bare SDL2 programs that only clear and present a window
 // every 16 ms. "careful" paces the way a careful game would (sleeping in 1 ms steps, then
 // spinning); "plain" sleeps to each deadline with clock_nanosleep and never spins.
-// Usage: floorProgram <frames, -1 for ever> <careful|plain> [renderer] [full]
+// Usage: floorProgram <frames, -1 for ever> <careful|plain> [renderer] [full|window] [crosshair]
 // The renderer is SDL's driver name ("software" is drawn the way the game's kit draws on a
 // machine without a GPU), or "default" for whatever SDL chooses with no hints at all, as a
-// plain SDL2 program gets; "full" opens a desktop full-screen window.
+// plain SDL2 program gets; "full" opens a desktop full-screen window. "crosshair" reads the
+// mouse each frame and draws a crosshair there, at the priority the game's kit takes (nice
+// -10): the least time a mouse can take to reach the screen, for the game to be held to.
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -54,6 +57,17 @@ SDL_Renderer* openWindow(const char* driver, bool full, SDL_Window*& window) {
     return window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
 }
 
+// A crosshair where the mouse is: read as late as the frame allows, just before it is drawn.
+void drawCrosshair(SDL_Renderer* renderer) {
+    constexpr int arm = 12;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    const SDL_Rect bars[] = {{x - arm, y, 2 * arm + 1, 1}, {x, y - arm, 1, 2 * arm + 1}};
+    SDL_RenderFillRects(renderer, bars, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +75,10 @@ int main(int argc, char** argv) {
     const bool plain = argc > 2 && std::strcmp(argv[2], "plain") == 0;
     const char* driver = argc > 3 ? argv[3] : "software";
     const bool full = argc > 4 && std::strcmp(argv[4], "full") == 0;
+    const bool crosshair = argc > 5 && std::strcmp(argv[5], "crosshair") == 0;
+    if (crosshair) {
+        setpriority(PRIO_PROCESS, 0, -10);  // as the game's kit does; refused, the floor plays on
+    }
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = openWindow(driver, full, window);
     if (!renderer) {
@@ -77,6 +95,9 @@ int main(int argc, char** argv) {
         }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        if (crosshair) {
+            drawCrosshair(renderer);
+        }
         SDL_RenderPresent(renderer);
         if (plain) {
             waitPlainly(deadline);

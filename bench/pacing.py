@@ -6,6 +6,7 @@ renderer at 800 x 600 and full screen, beside the plain floor drawn the same way
 at its busiest beside `stress-ng --cpu 2`. Run inside a 1920 x 1080 display (bench/run does it
 under Xvfb).
 Usage: pacing.py <zuvelo> <floorProgram> <probe.so> <source dir> <out dir>
+With PACING_ONLY=stressed, only the game and the crosshair floor beside `stress-ng --cpu 2`.
 """
 import json
 import os
@@ -112,10 +113,11 @@ def probed(out, driver=None):
     return env
 
 
-def run_floor(work, kind, driver="software", full=False, frames=FLOOR_FRAMES):
-    out = os.path.join(work, f"floor-{kind}.probe")
+def run_floor(work, kind, driver="software", full=False, frames=FLOOR_FRAMES, crosshair=False):
+    out = os.path.join(work, f"floor-{kind}{'-crosshair' if crosshair else ''}.probe")
     exec_ms = time.monotonic() * 1000
-    args = [floor_program, str(frames), kind, driver] + (["full"] if full else [])
+    args = [floor_program, str(frames), kind, driver, "full" if full else "window"] + \
+        (["crosshair"] if crosshair else [])
     proc = subprocess.Popen(args, env=probed(out))
     place = placement(FULL if full else SCREEN)
     wiggle = mover(window_of("Floor"), frames * 0.016, place)
@@ -124,8 +126,8 @@ def run_floor(work, kind, driver="software", full=False, frames=FLOOR_FRAMES):
     wiggle.stop()
     proc.wait()
     events = read_probe(out)
-    return {"presents": events["P"], "cpu": cpu, "steady": steady, "wakes": events["W"],
-            "start_ms": events["P"][0] - exec_ms, "peak_kb": events["H"][0]}
+    return {"presents": events["P"], "mouse": events["M"], "cpu": cpu, "steady": steady,
+            "wakes": events["W"], "start_ms": events["P"][0] - exec_ms, "peak_kb": events["H"][0]}
 
 
 def click(window, place, at):
@@ -187,13 +189,16 @@ def run_game_busy(work, driver, full, tag=""):
 
 def run_game_stressed(work):
     """The title and the game at its busiest while `stress-ng --cpu 2` keeps both cores busy:
-    how long the mouse takes to reach the screen when the game must wait for a core."""
+    how long the mouse takes to reach the screen when the game must wait for a core. Beside it,
+    under the same load, the plain floor drawing a crosshair where the mouse is, at the game's
+    priority: how long the mouse takes when the only work is the present itself."""
     if not shutil.which("stress-ng"):
-        return None
+        return None, None
     stress = subprocess.Popen(["stress-ng", "--cpu", "2", "--quiet"])
     try:
         time.sleep(1)
-        return run_game_busy(work, "software", False, "-stressed")
+        floor = run_floor(work, "plain", "software", frames=SHORT_FLOOR_FRAMES, crosshair=True)
+        return run_game_busy(work, "software", False, "-stressed"), floor
     finally:
         stress.terminate()
         stress.wait()
@@ -204,6 +209,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for folder in ("pic", "sound"):
             os.symlink(os.path.join(source, folder), os.path.join(work, folder))
+        if os.environ.get("PACING_ONLY") == "stressed":  # bench/run --stressed
+            stressed, stressed_floor = run_game_stressed(work)
+            with open(os.path.join(out_dir, "pacing.json"), "w") as out:
+                json.dump({"stressed": stressed, "stressed_floor": stressed_floor}, out)
+            return
         # The plain floor as a bare SDL2 program gets it, SDL choosing everything itself; the
         # careful one drawn and paced the way the game's kit is.
         results = {"floor": run_floor(work, "careful"),
@@ -217,7 +227,7 @@ def main():
                 run_game_busy(work, driver, full)
             results["renderers"].append({"driver": driver, "full": full, "plain": floor,
                                          "game": game})
-        results["stressed"] = run_game_stressed(work)
+        results["stressed"], results["stressed_floor"] = run_game_stressed(work)
     with open(os.path.join(out_dir, "pacing.json"), "w") as out:
         json.dump(results, out)
 

@@ -91,7 +91,18 @@ def ms(v):
     return f"{v:.3f}"
 
 
-def pacing_table(floor, plain, game, stressed=None):
+def stressed_lines(line, game, floor):
+    """Mouse read to present beside stress-ng --cpu 2: the game's, and the crosshair floor's
+    (in the plain column) under the same load in the same run, when there is one."""
+    lat = latencies(game["presents"], game["mouse"])
+    floor_lat = latencies(floor["presents"], floor["mouse"]) if floor else []
+    at = lambda values, q: ms(percentile(values, q)) if values else "-"
+    line("... beside stress-ng --cpu 2, p50 (ms)", "-", at(floor_lat, .5), at(lat, .5))
+    line("... beside stress-ng --cpu 2, p99 (ms)", "-", at(floor_lat, .99), at(lat, .99),
+         "<= 4" + (f" or <= {percentile(floor_lat, .99) + 0.5:.3f}" if floor_lat else ""))
+
+
+def pacing_table(floor, plain, game, stressed=None, stressed_floor=None):
     fp, pp, gp = (periods(r["presents"], r["steady"]) for r in (floor, plain, game))
     with open(os.path.join(out_dir, "periods.txt"), "w") as f:
         for name, values in (("floor", pp), ("game", gp)):
@@ -126,9 +137,7 @@ def pacing_table(floor, plain, game, stressed=None):
     line("mouse read to present p50 (ms)", "-", "-", ms(percentile(lat, .5)), "<= 2")
     line("mouse read to present p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 1.5")
     if stressed:
-        lat = latencies(stressed["presents"], stressed["mouse"])
-        line("... beside stress-ng --cpu 2, p50 (ms)", "-", "-", ms(percentile(lat, .5)))
-        line("... beside stress-ng --cpu 2, p99 (ms)", "-", "-", ms(percentile(lat, .99)), "<= 4")
+        stressed_lines(line, stressed, stressed_floor)
     changes = scene_changes(game["pictures"])[1:]  # the first burst is start-up
     line("longest frame inside a scene, whole loop (ms)", "-", "-",
          ms(max(inside_scenes(game["presents"], changes))), "<= 20")
@@ -161,7 +170,14 @@ def renderer_table(renderers):
 
 def main():
     data = json.load(open(os.path.join(out_dir, "pacing.json")))
-    pacing_table(data["floor"], data["plain"], data["game"], data.get("stressed"))
+    if "game" not in data:  # bench/run --stressed: that part alone
+        row = "| {:<44} | {:>9} | {:>9} | {:>9} | {:<24} |"
+        line = lambda name, f, p, g, target="": print(row.format(name, f, p, g, target))
+        line("mouse read to present", "", "crosshair", "game", "target")
+        stressed_lines(line, data["stressed"], data.get("stressed_floor"))
+        return
+    pacing_table(data["floor"], data["plain"], data["game"], data.get("stressed"),
+                 data.get("stressed_floor"))
     print()
     renderer_table(data["renderers"])
     print()

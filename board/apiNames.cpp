@@ -65,6 +65,23 @@ void boardApi::addClaim(nlohmann::json& body, const nameUse& use) {
     }
 }
 
+namespace {
+
+// The name the request asks for, judged; false, with 400 answered, when it is missing or cannot
+// stand.
+bool nameAsked(const http::request& req, judgedName& name, http::response& res) {
+    if (!req.param("name")) {
+        fail(res, 400, "the name is missing (?name=NAME)");
+        return false;
+    }
+    name = judgeName(*req.param("name"));
+    if (!name.problem.empty()) {
+        fail(res, 400, name.problem);
+        return false;
+    }
+    return true;
+}
+
 // Why a game cannot take a name now; empty when it can.
 std::string namingProblem(const gameRow& game, std::int64_t now, int& status) {
     status = 409;
@@ -82,13 +99,12 @@ std::string namingProblem(const gameRow& game, std::int64_t now, int& status) {
     return {};
 }
 
+}  // namespace
+
 void boardApi::nameGame(const http::request& req, http::response& res) {
-    if (!req.param("name")) {
-        return fail(res, 400, "the name is missing (?name=NAME)");
-    }
-    const judgedName name = judgeName(*req.param("name"));
-    if (!name.problem.empty()) {
-        return fail(res, 400, name.problem);
+    judgedName name;
+    if (!nameAsked(req, name, res)) {
+        return;
     }
     const std::optional<gameRow> game = store.findGame(req.gameId);
     nameUse use;
@@ -114,12 +130,9 @@ void boardApi::nameGame(const http::request& req, http::response& res) {
 }
 
 void boardApi::claimName(const http::request& req, http::response& res) {
-    if (!req.param("name")) {
-        return fail(res, 400, "the name is missing (?name=NAME)");
-    }
-    const judgedName name = judgeName(*req.param("name"));
-    if (!name.problem.empty()) {
-        return fail(res, 400, name.problem);
+    judgedName name;
+    if (!nameAsked(req, name, res)) {
+        return;
     }
     // Shown once, here: the store keeps only its hash.
     const std::string key = newSecret();

@@ -9,9 +9,10 @@
 // The title's music: it goes on into the game, which starts it again whenever it ends.
 constexpr const char* titleMusicFile = "./sound/BGM.mp3";
 
-// Once the start picture is hit, the longest the title waits for the world board's seed: 5 s of
-// frames. The round then begins unranked, on the seed the program started with.
-constexpr int roundSeedWaitFrames = 312;
+// Once the start picture is hit, the longest the title waits for the world board's seed: 10 s of
+// frames, a third of the time the board gives a round to begin. The round then begins unranked,
+// on the seed the program started with.
+constexpr int roundSeedWaitFrames = 625;
 // The board's seed for the round about to begin, when it gave one: the game scene reseeds the
 // generator with it before anything of the round draws a number, and clears it.
 extern std::optional<std::uint32_t> roundSeedToPlay;

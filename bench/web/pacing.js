@@ -8,8 +8,12 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const {repo, serve, launch, evaluateRaw, waitForState} = require('../../tests/web/browser.js');
+const {slowNetwork, timedLoad} = require('./loads.js');
 
 const seconds = Number(process.env.PACING_SECONDS || 20);
+// --cpu-throttle N: Chromium's CPU slowed N times for every page, as on a phone.
+const throttleAt = process.argv.indexOf('--cpu-throttle');
+const cpuThrottle = throttleAt < 0 ? 1 : Number(process.argv[throttleAt + 1]);
 const loads = 5;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -36,8 +40,17 @@ function folderBytes(folder) {
 }
 
 // The frame starts of `seconds` of play, taken after the count-down.
-async function gameFrames(browser, url) {
+async function throttledPage(browser) {
     const page = await browser.newPage();
+    if (cpuThrottle > 1) {
+        const session = await page.target().createCDPSession();
+        await session.send('Emulation.setCPUThrottlingRate', {rate: cpuThrottle});
+    }
+    return page;
+}
+
+async function gameFrames(browser, url) {
+    const page = await throttledPage(browser);
     // A first visit's how-to card would take the press that starts the game.
     await page.evaluateOnNewDocument(() => localStorage.setItem('zuvelo.howToSeen', '1'));
     await page.goto(url);
@@ -53,7 +66,7 @@ async function gameFrames(browser, url) {
 }
 
 async function floorFrames(browser, url) {
-    const page = await browser.newPage();
+    const page = await throttledPage(browser);
     await page.goto(url);
     await sleep(2000);
     const from = await evaluateRaw(page, 'window.floor.frameStarts.length');
@@ -63,27 +76,14 @@ async function floorFrames(browser, url) {
     return starts;
 }
 
-// A connection of 9 Mbit/s each way with 40 ms of latency, as DevTools emulates it.
-const slowNetwork = {offline: false, latency: 40, downloadThroughput: 9e6 / 8,
-                     uploadThroughput: 9e6 / 8};
-
 // Milliseconds from the opening of a fresh page (no cache) to the game's first frame, over the
 // network given (none: the local server as it is).
 async function loadTimes(browser, url, network) {
     const times = [];
     for (let i = 0; i < loads; ++i) {
-        const context = await browser.createBrowserContext();
-        const page = await context.newPage();
-        if (network) {
-            const session = await page.target().createCDPSession();
-            await session.send('Network.enable');
-            await session.send('Network.emulateNetworkConditions', network);
-        }
-        // The first frame is what counts, not the load event, which a busy line may hold back.
-        await page.goto(url, {waitUntil: 'domcontentloaded'});
-        const s = await waitForState(page, (st) => st.frames > 0, 'the first frame');
-        times.push(await evaluateRaw(page, 'window.zuveloPage.stats.firstFrameAt'));
-        await context.close();
+        const load = await timedLoad(
+            browser, url, {network, cpuThrottle, at: 'window.zuveloPage.stats.firstFrameAt'});
+        times.push(load.at);
     }
     return times.sort((a, b) => a - b);
 }
@@ -102,7 +102,7 @@ async function loadTimes(browser, url, network) {
         console.log(
             `Page: ${(bytes / 1e6).toFixed(2)} MB in all; load to the first frame ` +
             `${list(times)} ms locally, ${list(slowTimes)} ms at 9 Mbit/s and 40 ms ` +
-            `(${loads} fresh loads each)\n`);
+            `(${loads} fresh loads each; CPU throttled ${cpuThrottle} times)\n`);
         console.log(
             '| Frames of | periods | p50 ms | p95 ms | p99 ms | max ms | over 17 ms | min ms |');
         console.log('|---|---|---|---|---|---|---|---|');

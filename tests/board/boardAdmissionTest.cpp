@@ -1,7 +1,8 @@
 // What admission reads of a recording's header and length, through a real board: a game version
 // the board does not take, a kit the game does not have, or a recording too short to hold a round
 // is refused on arrival, each with its reason; an honest round, and one of a version the board was
-// told to accept, are admitted and checked.
+// told to accept, are admitted and checked. A round reseeded with the board's seed as it began
+// plays that seed, whatever the program started on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ using journal::recordingFacts;
 // frames later, the title then ends, and the game scene counts gameStartTimer down to 0.
 static_assert(board::shortestRoundFrames == landAge + 1 + gameStartTimer + 1);
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;  // older than any round takes to play
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 constexpr const char* otherVersion = "0.9.2-older";
 
 // The recording written again, its header edited, every answer kept and every checksum made
@@ -50,7 +51,8 @@ std::string withHeader(const std::string& bytes, const std::function<void(record
     return out + writer.takeFrame(finished);
 }
 
-// One frame of the title, then a game's end claiming a score no round reaches.
+// One frame of the title and the board's round seed, then a game's end claiming a score no round
+// reaches.
 std::string oneFrameClaiming(std::uint32_t seed, int score) {
     journal::recordingWriter writer;
     recordingFacts header;
@@ -61,6 +63,9 @@ std::string oneFrameClaiming(std::uint32_t seed, int score) {
     answer table{answerKind::table};
     table.table = {100, 80, 60, 40, 20};
     writer.add(table);
+    answer roundSeed{answerKind::roundSeed, journal::roundSeedGiven};
+    roundSeed.seed = seed;
+    writer.add(roundSeed);
     writer.add(answer{answerKind::pump});
     writer.add(answer{answerKind::gameEnd, score});
     return out + writer.takeFrame(true);
@@ -133,8 +138,51 @@ TEST(boardAdmission, refusesOnArrivalWhatTheHeaderOrTheLengthGivesAway) {
     }
 }
 
-// Every round of the corpus, played with real input on the desktop and in the page, meets every
-// rule of arrival: the shortest round is no guess that an honest player could undercut.
+struct reseededCase {
+    const char* label;
+    std::uint32_t startFrom;   // the start-up seed, beside the issued one
+    std::uint32_t roundDelta;  // the round seed, beside the issued one
+    int status;
+};
+
+TEST(boardAdmission, aRoundReseededAsItBeganIsJudgedByItsRoundSeed) {
+    testDatabase database(storeKind::sqlite);
+    boardProcess board({"--database", database.url(), "--games-per-minute", "1000",
+                        "--recordings-per-minute", "1000"});
+    ASSERT_NE(board.port(), 0) << board.log();
+    auto client = board.client();
+    const reseededCase cases[] = {{"the board's seed, from another start", 1, 0, 202},
+                                  {"another seed, from the board's start", 0, 1, 422}};
+    for (const reseededCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const issued game = issueGame(client);
+        const recording made = honestRecording(game.seed + c.startFrom, game.seed + c.roundDelta);
+        ASSERT_FALSE(made.bytes.empty());
+        board::recordingSummary facts;
+        std::string error;
+        ASSERT_TRUE(board::summarize(made.bytes, facts, error)) << error;
+        EXPECT_EQ(facts.seed, game.seed + c.startFrom);
+        EXPECT_TRUE(facts.hasRoundSeed);
+        EXPECT_EQ(facts.roundSeed, game.seed + c.roundDelta);
+        // The start picture is hit 31 frames after the first; the bot's board waits two more.
+        EXPECT_EQ(facts.roundFrame, board::titleLeastFrames + 1 + 1 + 2);
+
+        database.backdate(game.game, playedMs);
+        const reply r = sendRecording(client, game.game, made.bytes, "Ann");
+        EXPECT_EQ(r.status, c.status) << r.body.dump();
+        const json verdict = waitForVerdict(client, game.game);
+        if (c.status == 202) {
+            EXPECT_EQ(verdict.value("state", ""), "accepted") << verdict.dump();
+            EXPECT_EQ(verdict.value("score", -1), made.score) << verdict.dump();
+        } else {
+            EXPECT_NE(r.body.value("error", "").find("another seed"), std::string::npos)
+                << r.body.dump();
+        }
+    }
+}
+
+// Every round of the corpus, played with real input on the desktop and in the page, is as long
+// as the board asks: the shortest round is no guess that an honest player could undercut.
 TEST(boardAdmission, admitsEveryCorpusRound) {
     int rounds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(REPLAY_CORPUS)) {
@@ -147,12 +195,11 @@ TEST(boardAdmission, admitsEveryCorpusRound) {
         board::recordingSummary facts;
         std::string error;
         ASSERT_TRUE(board::summarize(bytes, facts, error)) << error;
-        const std::int64_t issued = 1'000'000'000'000;
-        board::gameRow game;
-        game.seed = facts.seed;
-        game.issuedMs = issued;
-        game.expiresMs = issued + board::gameLifetimeMs;
-        EXPECT_EQ(board::arrivalProblem(game, bytes, issued + playedMs), "");
+        // Played for no board (no round seed): what the board reads of their length holds.
+        EXPECT_GE(facts.frames, board::shortestRoundFrames);
+        EXPECT_LE(facts.frames, board::mostFrames);
+        EXPECT_TRUE(facts.finished);
+        EXPECT_EQ(facts.scores.size(), 1u);
         ++rounds;
     }
     EXPECT_GT(rounds, 0) << "no corpus in " << REPLAY_CORPUS;

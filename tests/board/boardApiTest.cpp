@@ -14,8 +14,7 @@
 namespace board_tests {
 namespace {
 
-// Older than any recording takes to play (10 minutes at most), younger than a game lives (15).
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 constexpr std::int64_t expiredMs = 16 * 60 * 1000;
 
 std::string gamePath(std::int64_t game) {
@@ -269,10 +268,10 @@ const forgery forgeries[] = {
     {"a file of another version",
      [](boardForgeryTest& t, httplib::Client&) {
          auto p = t.playHonestly();
-         p.made.bytes[8] = 3;
+         p.made.bytes[8] = 4;
          return attempt{p.game.game, p.made.bytes};
      },
-     422, "version 3"},
+     422, "version 4"},
     {"an oversized body",
      [](boardForgeryTest& t, httplib::Client&) {
          auto p = t.playHonestly();

@@ -11,7 +11,7 @@
 namespace board_tests {
 namespace {
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 
 class boardCheckTest : public testing::Test {
   protected:

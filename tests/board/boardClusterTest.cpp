@@ -12,7 +12,7 @@
 namespace board_tests {
 namespace {
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 constexpr int honestGames = 6;
 
 int count(const std::string& text, const std::string& part) {

@@ -153,7 +153,7 @@ TEST_P(boardFairPlayTest, ARecordingArrivesWithinAMinuteOfItsRoundsEnd) {
     for (const auto& c : cases) {
         std::string bytes;
         const issued game = playedGame(bytes, c.lateMs);
-        const reply answer = sendRecording(client, game.game, bytes, "");
+        const reply answer = sendUnnamed(client, game.game, bytes);
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body.dump();
         EXPECT_NE(answer.body.dump().find(c.reason), std::string::npos)
             << c.what << ": " << answer.body.dump();
@@ -167,7 +167,7 @@ TEST_P(boardFairPlayTest, AGameIsRankedOnlyOnceNamed) {
     std::string bytes;
     const issued game = playedGame(bytes);
     const issued other = issueGame(client);
-    ASSERT_EQ(sendRecording(client, game.game, bytes, "").status, 202);
+    ASSERT_EQ(sendUnnamed(client, game.game, bytes).status, 202);
     ASSERT_EQ(waitForVerdict(client, game.game).value("state", ""), "accepted");
     EXPECT_EQ(getJson(client, "/api/top").body.size(), 0u) << "an unnamed game is ranked";
     ASSERT_EQ(claimName(client, "Lin").status, 201);
@@ -200,7 +200,7 @@ TEST_P(boardFairPlayTest, AGameIsRankedOnlyOnceNamed) {
     EXPECT_EQ(getJson(client, "/api/games/" + std::to_string(game.game)).body.value("rank", 0), 1);
 
     const issued unnamed = playedGame(bytes);
-    ASSERT_EQ(sendRecording(client, unnamed.game, bytes, "").status, 202);
+    ASSERT_EQ(sendUnnamed(client, unnamed.game, bytes).status, 202);
     ASSERT_EQ(waitForVerdict(client, unnamed.game).value("state", ""), "accepted");
     database.backdate(unnamed.game, 16 * 60 * secondMs);
     EXPECT_EQ(nameGame(client, unnamed.game, "Bo").status, 410);

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 const std::string failedMark = "the board failed it";
 
 // Waits up to 30 s for done to hold; whether it did.

@@ -114,11 +114,12 @@ TEST_F(boardGuardTest, BadNamesAreRefusedAndLeaveTheGameWaiting) {
         EXPECT_NE(r.body.value("error", "").find(c.reason), std::string::npos)
             << c.label << ": " << r.body.dump();
     }
+    // No name is no fault (a round goes unnamed as it ends), but no token spends nothing.
     const auto missing =
         client.Post(("/api/games/" + std::to_string(game.game) + "/recording").c_str(), "junk",
                     "application/octet-stream");
     ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->status, 400);
+    EXPECT_EQ(missing->status, 401);
     EXPECT_EQ(getJson(client, "/api/games/" + std::to_string(game.game)).body.value("state", ""),
               "issued");
 }

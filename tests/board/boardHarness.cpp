@@ -372,11 +372,20 @@ issued issueGame(httplib::Client& client) {
     return game;
 }
 
-recording honestRecording(std::uint32_t seed) {
+recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> roundSeed) {
     const std::string folder = makeFolder();
     const std::string file = folder + "/game.zrec";
     recording made;
-    if (runProgram({BOT_RECORDER, "--seed", std::to_string(seed), "--out", file}) == 0) {
+    // A board's round starts on a seed of the program's own and is reseeded as it begins.
+    const std::uint32_t startSeed = roundSeed ? seed : seed ^ 0x9e3779b9u;
+    std::vector<std::string> bot{BOT_RECORDER,
+                                 "--seed",
+                                 std::to_string(startSeed),
+                                 "--round-seed",
+                                 std::to_string(roundSeed.value_or(seed)),
+                                 "--out",
+                                 file};
+    if (runProgram(bot) == 0) {
         made.bytes = readFile(file);
         std::string out;
         runProgram({replayProgram(), file}, &out);
@@ -409,11 +418,23 @@ httplib::Headers honestHeaders(std::int64_t game, const std::string& name) {
     return headers;
 }
 
+reply postRecording(httplib::Client& client, const std::string& path, const std::string& bytes,
+                    const httplib::Headers& headers);
+
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers) {
-    const std::string path =
-        "/api/games/" + std::to_string(game) + "/recording" +
-        (name.empty() ? "" : "?name=" + httplib::detail::encode_query_param(name));
+    const std::string path = "/api/games/" + std::to_string(game) +
+                             "/recording?name=" + httplib::detail::encode_query_param(name);
+    return postRecording(client, path, bytes, headers);
+}
+
+reply sendUnnamed(httplib::Client& client, std::int64_t game, const std::string& bytes) {
+    return postRecording(client, "/api/games/" + std::to_string(game) + "/recording", bytes,
+                         honestHeaders(game, ""));
+}
+
+reply postRecording(httplib::Client& client, const std::string& path, const std::string& bytes,
+                    const httplib::Headers& headers) {
     const auto res = client.Post(path.c_str(), headers, bytes, "application/octet-stream");
     if (!res) {
         return {};

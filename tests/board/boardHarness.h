@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,13 +137,20 @@ struct issued {
 };
 issued issueGame(httplib::Client& client);
 
-// An honest recording of a whole round on this seed, made over the headless kit, and the
-// score its replay reaches.
+// An honest recording of a whole round played for a board on this seed (the program starting on
+// a seed of its own, the round reseeded with the board's as it begins), made over the headless
+// kit, and the score its replay reaches. With a round seed, the program starts on seed and the
+// round is reseeded with roundSeed.
 struct recording {
     std::string bytes;
     int score = 0;
 };
-recording honestRecording(std::uint32_t seed);
+recording honestRecording(std::uint32_t seed, std::optional<std::uint32_t> roundSeed = {});
+
+// How long ago a bot's round (honestRecording's) is to have been issued for its recording to
+// arrive in time: a little more than its round takes to play (about 54 s), well within the
+// minute after that which the board waits.
+constexpr std::int64_t botRoundIssuedMs = 60 * 1000;
 
 // Sends a recording; the status and the JSON answer.
 struct reply {
@@ -153,10 +161,11 @@ struct reply {
 // of the name, once the board gave one (claimed here, or on a recording's way).
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,
                     const std::string& name);
-// Sends with these headers alone, for what an honest client never sends. An empty name sends
-// the recording unnamed, as the clients do the moment a round ends.
+// Sends with these headers alone, for what an honest client never sends.
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers);
+// Sends with the game's token and no name, as the clients do the moment a round ends.
+reply sendUnnamed(httplib::Client& client, std::int64_t game, const std::string& bytes);
 // POST /api/games/GAME/name?name=NAME, as an honest client does (with the game's token and the
 // name's key, once known), or with these headers alone.
 reply nameGame(httplib::Client& client, std::int64_t game, const std::string& name);

@@ -97,7 +97,7 @@ TEST(boardStopTest, SigtermFinishesTheCheckUnderWay) {
     auto client = board.client();
     const issued game = issueGame(client);
     const recording made = honestRecording(game.seed);
-    database.backdate(game.game, 11 * 60 * 1000);
+    database.backdate(game.game, botRoundIssuedMs);
     ASSERT_EQ(sendRecording(client, game.game, made.bytes, "Ann").status, 202);
     const auto store = openStore(database.url());
     for (int wait = 0; wait < 100; ++wait) {  // until a worker has taken it

@@ -12,7 +12,7 @@
 namespace board_tests {
 namespace {
 
-constexpr std::int64_t playedMs = 11 * 60 * 1000;
+constexpr std::int64_t playedMs = botRoundIssuedMs;
 
 // Prometheus' text format, line by line: every sample of a family whose TYPE came first, a
 // name, labels in braces and a number. The samples by name and labels; empty when a line is

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import boardRig  # noqa: E402
 import frontAttacks  # noqa: E402
 
-PLAYED_MS = 11 * 60 * 1000  # issues moved back this far, as if each round had been played
+PLAYED_MS = 60 * 1000  # issues moved back this far: a little more than a bot round takes to play
 HONEST_GAMES = 8
 failures = []
 
@@ -127,7 +127,8 @@ def makeGames(front, cluster, botRecorder, folder):
         status, _, body = request(front, "POST", "/api/games", source=f"127.0.1.{i + 1}")
         if status != 200:
             raise RuntimeError(f"no game issued through the front: {status} {body}")
-        games.append({"source": f"127.0.1.{i + 1}", "game": body["game"], "seed": body["seed"]})
+        games.append({"source": f"127.0.1.{i + 1}", "game": body["game"], "seed": body["seed"],
+                      "token": body["token"]})
 
     def record(g):
         out = os.path.join(folder, f"game-{g['game']}.zrec")
@@ -146,7 +147,8 @@ def makeGames(front, cluster, botRecorder, folder):
 def send(front, g):
     path = f"/api/games/{g['game']}/recording?name=Player{g['source']}"
     status, _, body = request(front, "POST", path, source=g["source"], body=g["recording"],
-                              headers={"Content-Type": "application/octet-stream"})
+                              headers={"Content-Type": "application/octet-stream",
+                                       "Authorization": f"Bearer {g['token']}"})
     return status, body
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bot's recordings are honest: for each seed, one whole round whose replay matches every
-# check and says the same score; the same seed makes the same bytes; an existing file or a bad
-# command line is refused with status 2 and touched not.
+# check and says the same score; the same seed makes the same bytes; a round given a seed as it
+# begins plays that seed whatever the start-up seed; an existing file or a bad command line is
+# refused with status 2 and touched not.
 # Usage: botRecorder.sh <bot_recorder> <zuvelo-replay>
 set -uo pipefail
 bot=$(realpath "$1")
@@ -34,9 +35,22 @@ done
 "$bot" --seed 4242 --out again.zrec >/dev/null 2>&1 || fail "the second round of seed 4242 failed"
 cmp -s again.zrec round-4242.zrec || fail "seed 4242 made other bytes the second time"
 
+for start in 1 2; do
+    "$bot" --seed "$start" --round-seed 4242 --out "board-$start.zrec" >"board-$start.txt" 2>&1 ||
+        fail "start-up seed $start, round seed 4242: the bot ended with $?"
+    "$replayer" "board-$start.zrec" >replay.txt 2>&1 ||
+        fail "start-up seed $start, round seed 4242: the replay ended with $?: $(cat replay.txt)"
+    cmp -s "board-$start.txt" replay.txt ||
+        fail "round seed 4242: recorded $(cat "board-$start.txt"), replayed $(cat replay.txt)"
+done
+cmp -s board-1.txt board-2.txt ||
+    fail "round seed 4242 scored $(cat board-1.txt) and $(cat board-2.txt) from two start-up seeds"
+cmp -s board-1.zrec board-2.zrec && fail "the start-up seed is not in the recording"
+
 cp round-1.zrec before.zrec
 for args in "--seed 2 --out round-1.zrec" "--seed -1 --out x.zrec" "--seed 12ab --out x.zrec" \
-    "--seed 4294967296 --out x.zrec" "--out x.zrec" "--seed 1" "--seed 1 --out x.zrec extra"; do
+    "--seed 4294967296 --out x.zrec" "--out x.zrec" "--seed 1" "--seed 1 --out x.zrec extra" \
+    "--seed 1 --round-seed x --out x.zrec" "--round-seed 1 --out x.zrec"; do
     # shellcheck disable=SC2086
     "$bot" $args >out.txt 2>err.txt
     status=$?

@@ -1,7 +1,9 @@
 // A scripted player that records one whole round over the headless kit for any seed: it shoots
 // the start button, fires at the targets and the item, switches the shade, leaves the score scene
 // and ends at the title. What the board's tests and load benchmark send as honest recordings.
-// Usage: bot_recorder --seed N --out FILE
+// With --round-seed R the start-up seed is N and the round is played on R, as a world board
+// gives it when the round begins (after two frames of waiting for it).
+// Usage: bot_recorder --seed N [--round-seed R] --out FILE
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: bot_recorder --seed N --out FILE\n";
+constexpr const char* usage = "usage: bot_recorder --seed N [--round-seed R] --out FILE\n";
 // A round takes under 4,000 frames; a bot still going long after cannot start the game (no
 // pictures to shoot at) and gives up.
 constexpr int mostFrames = 20000;
@@ -44,19 +46,23 @@ bool parseSeed(const char* text, unsigned& seed) {
 
 int main(int argc, char** argv) {
     unsigned seed = 0;
+    unsigned roundSeed = 0;
     const char* out = nullptr;
     bool seedGiven = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool roundSeedGiven = false;
+    bool wellFormed = argc % 2 == 1;
+    for (int i = 1; i + 1 < argc && wellFormed; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0) {
             seedGiven = parseSeed(argv[i + 1], seed);
+        } else if (std::strcmp(argv[i], "--round-seed") == 0) {
+            roundSeedGiven = wellFormed = parseSeed(argv[i + 1], roundSeed);
         } else if (std::strcmp(argv[i], "--out") == 0) {
             out = argv[i + 1];
         } else {
-            seedGiven = false;
-            break;
+            wellFormed = false;
         }
     }
-    if (argc != 5 || !seedGiven || !out) {
+    if (argc != (roundSeedGiven ? 7 : 5) || !wellFormed || !seedGiven || !out) {
         std::fputs(usage, stderr);
         return statusBadRecording;
     }
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
     headless::setScript([&player](int frame) {
         return frame < mostFrames ? player.next(frame) : headless::input{.escape = true};
     });
+    if (roundSeedGiven) {
+        journal::setRoundSeedSource([roundSeed, waits = 2]() mutable {
+            return waits-- > 0 ? journal::roundSeedAnswer{journal::roundSeedState::pending}
+                               : journal::roundSeedAnswer{journal::roundSeedState::seed, roundSeed};
+        });
+    }
     const int status = runGame(seed);
     journal::stop();
     std::filesystem::remove_all(folder, ignored);

@@ -4,6 +4,7 @@
 // a board that never answers lets the round begin unranked after the title's wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -135,6 +136,16 @@ TEST_F(roundSeedTest, noSourceOrNoneRecordsNothing) {
     EXPECT_EQ(firstDifference(noSource.logs, none.logs, everyCall), "");
 }
 
+int framesSayingAsking(const played& p) {
+    int frames = 0;
+    for (const auto& calls : p.logs) {
+        frames += std::any_of(calls.begin(), calls.end(), [](const headless::call& c) {
+            return c.name == "DrawText" && c.text == "asking the world board...";
+        });
+    }
+    return frames;
+}
+
 // A board that never answers keeps the title waiting 5 s of frames, asked once a frame; then the
 // round begins on the start-up seed, and replays so.
 TEST_F(roundSeedTest, aBoardThatNeverAnswersLetsTheRoundBeginUnranked) {
@@ -148,6 +159,9 @@ TEST_F(roundSeedTest, aBoardThatNeverAnswersLetsTheRoundBeginUnranked) {
     EXPECT_EQ(waited.roundSeedRecords, roundSeedWaitFrames);
     EXPECT_FALSE(waited.facts.hasRoundSeed);
     EXPECT_EQ(waited.logs.size(), unranked.logs.size() + roundSeedWaitFrames - 1);
+    // The title says it is asking in every frame it waits, and never without a board.
+    EXPECT_EQ(framesSayingAsking(waited), roundSeedWaitFrames - 1);
+    EXPECT_EQ(framesSayingAsking(unranked), 0);
 
     std::string says;
     const frameLogs again = replayed(says);

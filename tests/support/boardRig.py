@@ -200,10 +200,11 @@ http {{
 
 
 def record(botRecorder, seed, out):
-    """An honest recording of a whole round on this seed, by the headless kit's scripted player,
-    written to out; the score it reaches."""
-    done = subprocess.run([botRecorder, "--seed", str(seed), "--out", out], capture_output=True,
-                          text=True, cwd=ROOT)
+    """An honest recording of a whole round played for a board on this seed (the program starts
+    on a seed of its own and the round is reseeded with the board's as it begins), by the
+    headless kit's scripted player, written to out; the score it reaches."""
+    done = subprocess.run([botRecorder, "--seed", str(seed ^ 0x9E3779B9), "--round-seed",
+                           str(seed), "--out", out], capture_output=True, text=True, cwd=ROOT)
     if done.returncode != 0:
         raise RuntimeError(f"bot_recorder --seed {seed}: {done.stderr.strip()}")
     return int(done.stdout.split("score: ", 1)[1].split()[0])

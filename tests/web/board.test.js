@@ -1,6 +1,6 @@
-// The page served by a real zuvelo-board on SQLite: a round played with the mouse and sent from
-// the end card by keyboard, then on the ranking page with the same score and watched to its
-// verdict; a forged game refused in words; the board gone before the game is sent, the
+// The page served by a real zuvelo-board on SQLite: a round played with the mouse, its seed asked
+// for as it starts and its recording sent as it ends, named from the end card by keyboard, then
+// on the ranking page with the same score and watched to its verdict; a forged game refused in words; the board gone before the game is sent, the
 // recording kept and the card, at its fullest, fitting a phone held either way or a desktop; the page on a
 // plain static host, with no board in sight; the ranking page on a phone's width, its links a
 // finger's size.
@@ -21,9 +21,10 @@ const fastest = '?timescale=20';  // the clock's test knob: a whole round in sec
 const startCentre = [400, 450];
 const scoreControl = [780, 20];
 const aimedAt = [[200, 300], [600, 250], [400, 200], [300, 420]];
-// Older than a round takes to play, younger than a game lives: a round played at the test
-// clock's speed arrives as if played live.
-const playedMs = 11 * 60 * 1000;
+// A little more than a round takes to play from its seed to its end (3242 frames of 16 ms), so
+// that a round played at the test clock's speed, its issue moved back this far as the board
+// gives it, arrives as if played live: well within the minute the board waits after that.
+const playedMs = 55 * 1000;
 const phone = {width: 390, height: 844};
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvelo-board-page-'));
 const hasPicture = (name) => (state) => state.pictures.includes(`pic/${name}`);
@@ -76,8 +77,8 @@ db.commit()`, database, String(playedMs), String(game)]);
 }
 
 // A page in a context of its own, with its console errors, the board's games it was issued and
-// the requests it made to any /api/ address.
-async function openPage(url, {viewport, prepare = async () => {}} = {}) {
+// the requests it made to any /api/ address. Each game issued is handed to onIssue at once.
+async function openPage(url, {viewport, prepare = async () => {}, onIssue = () => {}} = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const seen = {errors: [], games: [], apiRequests: [], said: []};
@@ -90,8 +91,12 @@ async function openPage(url, {viewport, prepare = async () => {}} = {}) {
     page.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') &&
                         seen.apiRequests.push(r.url()));
     page.on('response', async (r) => {
-        if (r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/games')
-            seen.games.push(await r.json().catch(() => null));
+        if (r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/games') {
+            const game = await r.json().catch(() => null);
+            seen.games.push(game);
+            if (game)
+                onIssue(game);
+        }
     });
     if (viewport)
         await page.setViewport(viewport);
@@ -108,10 +113,12 @@ async function shoot(page, [x, y]) {
 }
 
 // Plays a whole round with the mouse, through its results, to the end card: the round's score.
-async function playRound(page, seen) {
+// inGame runs as the round has begun.
+async function playRound(page, seen, inGame = async () => {}) {
     await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
     await page.mouse.click(...startCentre);
     await waitForState(page, (s) => !hasPicture('start.png')(s), 'the game');
+    await inGame();
     for (const at of aimedAt)
         await shoot(page, at);
     await waitForState(page, hasPicture('goko.png'), 'the results', 120000);
@@ -126,6 +133,16 @@ async function playRound(page, seen) {
     const scores = seen.said.filter((line) => /^score: -?\d+$/.test(line));
     assert.equal(scores.length, 1, seen.said.join('\n'));
     return Number(scores[0].slice(7));
+}
+
+// Until the page has sent a recording to the board (60 s at most).
+async function recordingSent(seen) {
+    for (let wait = 0; wait < 600; ++wait) {
+        if (seen.apiRequests.some((u) => new URL(u).pathname.endsWith('/recording')))
+            return true;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return false;
 }
 
 const card = (page) => page.evaluate(() => {
@@ -230,17 +247,32 @@ describe('the page with the world board', () => {
 
     test('a round played for the board is sent by keyboard and ranked with its score',
          async () => {
-             const {context, page, seen} = await openPage(`${board.url}play/${fastest}`);
+             const {context, page, seen} = await openPage(
+                 `${board.url}play/${fastest}`, {onIssue: (g) => board.backdate(g.game)});
+             await waitForState(page, (s) => s.running && s.frames > 30, 'the title');
+             assert.equal(seen.games.length, 0, 'the board was asked before the round started');
              const score = await playRound(page, seen);
              assert.equal(seen.games.length, 1, 'the game was not issued by the board');
+             assert.ok(await recordingSent(seen), 'the round was not sent as it ended');
              const shown = await card(page);
              assert.ok(shown.board && shown.form, JSON.stringify(shown));
              assert.equal(shown.score, `Your score: ${score}.`);
              assert.equal(shown.local.length, 5, JSON.stringify(shown.local));
              assert.equal(shown.focused, 'board-name');
-             board.backdate(seen.games[0].game);
+             assert.equal(shown.verdict?.state, 'checking', JSON.stringify(shown.verdict));
              await collectVerdicts(page);
-             // Keyboard alone: the name, Enter to send.
+             // Another player's name is refused before the game is named under it.
+             const taken = await fetch(`${board.url}api/names?name=Grace`, {method: 'POST'});
+             assert.equal(taken.status, 201);
+             await page.keyboard.type('Grace');
+             await page.keyboard.press('Enter');
+             assert.deepEqual(await waitForVerdict(page), {
+                 state: 'refused',
+                 text: 'That name, or one that looks the same, is another player\'s: choose another.'
+             });
+             await page.$eval('#board-name', (field) => (field.value = ''));
+             await page.focus('#board-name');
+             // Keyboard alone: the name, Enter to name the game.
              const name = '<b>Ada</b> & "co"';
              await page.keyboard.type(name);
              await page.keyboard.press('Enter');
@@ -251,11 +283,12 @@ describe('the page with the world board', () => {
                      text: `Accepted by the world board: score ${score}, rank 1.`
                  },
                  board.log());
-             assert.equal((await page.evaluate(() => window.verdictsSeen))[0], 'checking');
+             assert.ok((await page.evaluate(() => window.verdictsSeen)).includes('checking'));
              await page.waitForSelector('#world-top li');
              assert.deepEqual((await card(page)).world, [`${name} ${score}`]);
              assert.ok((await card(page)).save, 'the recording is no longer offered');
-             assert.deepEqual(seen.errors, []);
+             // The browser notes the taken name's 409 itself; nothing else went wrong.
+             assert.deepEqual(seen.errors.filter((e) => !e.includes('409 (Conflict)')), []);
              // The name is remembered for the next game.
              assert.equal(await page.evaluate(() => localStorage.getItem('zuvelo.boardName')),
                           name);
@@ -289,20 +322,21 @@ describe('the page with the world board', () => {
         assert.equal(shown.again, 'Play');
         assert.ok(!shown.board, 'a replay offers nothing to send');
         assert.deepEqual(seen.errors, []);
-        // Play starts a game of one's own, on a seed the board issues.
+        // Play starts a game of one's own, whose seed the board gives as its round starts.
         await page.focus('#again');
         await page.keyboard.press('Enter');
         await waitForState(page, (s) => s.running && !s.replaying, 'a game of one\'s own');
-        assert.equal(seen.games.length, 1);
+        assert.equal(seen.games.length, 0);
         await context.close();
     });
 
     test('a forged recording is refused, and the card says why in words', async () => {
         // The page is handed another seed than the board issued for its game: the recording it
-        // makes is honest play, but not of that game.
+        // makes is honest play, but not of that game, and it goes to the board as it ends.
         const real = await board.issue();
         const {context, page, seen} =
             await openPage(`${board.url}play/${fastest}`, {
+                onIssue: (g) => board.backdate(g.game),
                 prepare: async (page) => {
                     await page.setRequestInterception(true);
                     page.on('request', (r) => {
@@ -316,34 +350,15 @@ describe('the page with the world board', () => {
                 }
             });
         await playRound(page, seen);
-        board.backdate(real.game);
-        await page.focus('#board-name');
-        if (sent) {
-            // The first round's name is another browser's: refused before anything is sent,
-            // and the game can still go under a name of one's own.
-            await page.keyboard.type(sent.name);
-            await page.keyboard.press('Enter');
-            assert.deepEqual(await waitForVerdict(page), {
-                state: 'refused',
-                text: 'That name, or one that looks the same, is another player\'s: choose another.'
-            });
-            await page.$eval('#board-name', (field) => (field.value = ''));
-            await page.focus('#board-name');
-        }
-        await page.keyboard.type('Mallory');
-        await page.keyboard.press('Tab');
-        assert.equal((await card(page)).focused, 'board-send');
-        assert.notEqual(
-            await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle),
-            'none', 'the focus does not show');
-        await page.keyboard.press('Space');
         const verdict = await waitForVerdict(page);
         assert.equal(verdict.state, 'refused');
         assert.equal(
             verdict.text,
-            'Refused by the world board: the recording is of another seed than the board ' +
+            'Refused by the world board: the round was played on another seed than the board ' +
                 'issued for this game.');
-        assert.ok((await card(page)).save);
+        const shown = await card(page);
+        assert.ok(!shown.form, 'a refused game is offered a name');
+        assert.ok(shown.save);
         const top = await (await fetch(`${board.url}api/top?limit=100`)).json();
         assert.deepEqual(top.map((e) => e.game), sent ? [sent.game] : []);
         await context.close();
@@ -402,11 +417,14 @@ describe('the page with the world board', () => {
 test('with the board stopped mid-game, the card keeps the recording to save', async () => {
     const board = await startBoard('stopped');
     const {context, page, seen} = await openPage(`${board.url}play/${fastest}`);
-    await waitForState(page, (s) => s.running && hasPicture('start.png')(s), 'the title');
-    await board.stop();
-    const score = await playRound(page, seen);
+    // Mid-game, not mid-load: the page fetches the other scenes' files while the title plays.
+    await waitForState(page, (s) => s.running && hasPicture('start.png')(s) && s.arriving === 0,
+                       'the title with every file in');
+    const score = await playRound(page, seen, () => board.stop());
+    assert.equal(seen.games.length, 1, 'the round was not played for the board');
     const shown = await card(page);
     assert.ok(shown.form, 'the game is not offered to the board');
+    assert.equal(shown.verdict?.state, 'failed', JSON.stringify(shown.verdict));
     await page.focus('#board-name');
     await page.keyboard.type('Ada');
     await page.keyboard.press('Enter');

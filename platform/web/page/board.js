@@ -33,7 +33,7 @@ export function makeBoard(page, recordings) {
     async function detect() {
         try {
             // The page's own address, which every host serves (most likely from the cache).
-            const self = await fetch(location.pathname);
+            const self = await fetch(location.pathname, {cache: 'force-cache'});
             const path = self.headers.get(boardHeader);
             if (!path || !path.startsWith('/'))
                 return;

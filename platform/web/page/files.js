@@ -40,10 +40,10 @@ export function makeFiles(page) {
     };
 
     // The program starts while the files its title loads are on their way (files.json lists them
-    // first), and its loads wait for them; the rest follow once those are in, while the title
-    // plays. A load of a file still on its way waits for it. programIn is kept when the program
-    // is compiled (or null when the page does not compile it itself).
-    async function load(programIn) {
+    // first), and its loads wait for them; the rest follow once the title's first frame is shown,
+    // while the title plays: the title's music first, so that it is ready by the first press, then
+    // everything else. A load of a file still on its way waits for it.
+    async function load() {
         const files = await (await fetch('files.json')).json();
         page.assets.music = files.music;
         // Decoding needs no running audio: an offline context does it before the first press.
@@ -60,13 +60,12 @@ export function makeFiles(page) {
         const first = new Set(files.first);
         let laterMayStart;
         const laterStart = new Promise((resolve) => { laterMayStart = resolve; });
-        const firstIn = Promise.all(files.first.map((path) => arrive(path, Promise.resolve())));
+        Promise.all(files.first.map((path) => arrive(path, Promise.resolve())))
+            .then(() => performance.mark('zuvelo:title-files'));
         [...files.pictures, ...Object.keys(files.sounds)]
             .filter((path) => !first.has(path))
             .forEach((path) => arrive(path, laterStart));
-        // The title's music next, so it is ready by the first press, then everything else; not
-        // before the program is in, which the first frame needs more.
-        Promise.all([firstIn, programIn && programIn.catch(() => {})]).then(() => {
+        page.afterFirstFrame.then(() => {
             const titleMusic = files.music[files.firstMusic];
             return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
         }).then(() => {

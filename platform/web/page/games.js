@@ -36,10 +36,11 @@ function startGame(games) {
 function compileProgram(url) {
     const fromBytes = () => fetchBytes(url).then((bytes) => WebAssembly.compile(bytes));
     // Streaming needs the host to serve it as application/wasm, which not every host does.
-    const done = WebAssembly.compileStreaming ?
-        WebAssembly.compileStreaming(fetch(url)).catch(fromBytes) :
-        fromBytes();
-    done.catch(() => {});  // said when a game starts
+    // index.html begins it as the page opens, when the browser can.
+    const streamed = window.zuveloProgram ||
+        (WebAssembly.compileStreaming && WebAssembly.compileStreaming(fetch(url)));
+    const done = streamed ? streamed.catch(fromBytes) : fromBytes();
+    done.then(() => performance.mark('zuvelo:compiled'), () => {});  // said when a game starts
     return done;
 }
 
@@ -47,8 +48,10 @@ function compileProgram(url) {
 function instantiateWith(games) {
     return (imports, receive) => {
         games.compiled
-            .then((module) => WebAssembly.instantiate(module, imports)
-                                  .then((instance) => receive(instance, module)))
+            .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+                performance.mark('zuvelo:instantiated');
+                receive(instance, module);
+            }))
             .catch((e) => games.notice.startFailed(e));
         return {};
     };
@@ -56,6 +59,7 @@ function instantiateWith(games) {
 
 function launchGame(games, boardArgs) {
     const {page, notice, storage, recordings} = games;
+    performance.mark('zuvelo:launch');
     if (page.kit)
         page.kit.abandon();  // a replay asked for while a game runs takes its place
     document.getElementById('end').hidden = true;

@@ -8,7 +8,8 @@ import {touchScreen} from './touch.js';
 // The card's words and pictures, for a touch screen or a mouse.
 function howToText(touch) {
     const shape = (body) => `<svg viewBox="0 0 20 20" aria-hidden="true">${body}</svg>`;
-    const pic = (name) => `<img src="pic/${name}.png" alt="">`;
+    // Asked for last: the game's first frame needs the line more than the card its pictures.
+    const pic = (name) => `<img src="pic/${name}.png" alt="" fetchpriority="low">`;
     // The targets as the game draws them, in its red, green and blue.
     const circle = shape('<circle cx="10" cy="10" r="9" fill="rgb(210,30,30)"/>');
     const square = shape('<rect x="1" y="1" width="18" height="18" fill="rgb(30,210,30)"/>');

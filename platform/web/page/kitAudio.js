@@ -56,8 +56,10 @@ export function makeAudio(page) {
                 startPiece(music);
         },
 
-        // A handle at once for a sound the page fetched; else a promise of one for a file of the
-        // program's, decoded by the browser.
+        // A handle at once for a sound the page fetched or is still fetching: one on its way plays
+        // from when it is decoded (none is heard before the first press, so the title's first
+        // frame need not wait for it). Else a promise of one for a file of the program's, decoded
+        // by the browser.
         loadSound(file, buffers) {
             const take = (buffer) => {
                 if (!up)
@@ -70,8 +72,18 @@ export function makeAudio(page) {
             if (!up || fetched)
                 return take(fetched);
             const arriving = page.assets.arriving.get(pagePath(file));
-            if (arriving)  // still on its way: the page fetches the title's files first
-                return arriving.then(() => this.loadSound(file, buffers));
+            if (arriving) {
+                const sound = take(null);
+                arriving.then(() => {
+                    const s = sounds.get(sound);
+                    const buffer = page.assets.sounds.get(pagePath(file));
+                    if (s && buffer)
+                        s.buffer = buffer;
+                    else if (!buffer)
+                        console.warn(`Zuvelo: ${file} could not be loaded; it stays silent.`);
+                });
+                return sound;
+            }
             if (page.assets.broken.has(pagePath(file)))
                 return loadFailed.undecodable;
             const bytes = page.readFile(file);
@@ -91,6 +103,8 @@ export function makeAudio(page) {
             const s = sounds.get(sound);
             if (!s)
                 return -1;
+            if (!s.buffer)
+                return 0;  // still on its way
             const slot = s.next;
             s.next = (s.next + 1) % s.slots.length;
             stopSlot(s, slot);

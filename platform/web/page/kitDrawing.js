@@ -107,13 +107,17 @@ export function makeDrawing(page) {
 
     // A fetched picture's larger source is one the page fetched too; one of the program's own
     // files has it in the program's files. One that cannot be decoded or is not larger is left
-    // out: the picture is drawn from its own file.
+    // out: the picture is drawn from its own file. A larger source still on its way (the page
+    // fetches them after the title's first frame, which draws none of them large) is taken
+    // when it comes: until then the picture is drawn from its own file.
     function withLargeSource(pic, file) {
         if (pic.large !== undefined)
             return pic;
         const arriving = page.assets.arriving.get(largeSourcePath(pic.path));
-        if (arriving)  // fetched with the rest, after the title's files
-            return arriving.then(() => withLargeSource(pic, file));
+        if (arriving) {
+            arriving.then(() => withLargeSource(pic, file));
+            return pic;
+        }
         const fetched = page.assets.pictures.get(largeSourcePath(pic.path));
         const larger = (big) => big && big.width > pic.width && big.height > pic.height;
         if (fetched || page.assets.broken.has(largeSourcePath(pic.path))) {

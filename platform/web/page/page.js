@@ -17,11 +17,14 @@ import {makePage} from './pageState.js';
 import {makeSettings} from './settings.js';
 import {makeStorage} from './storage.js';
 
+// The page's performance marks ("zuvelo:...") time its start: bench/web-first-frame reads them.
+performance.mark('zuvelo:scripts');
 const tableFolder = '/zuvelo';  // the game's working folder; it keeps HiScore.dat
 
 const params = new URLSearchParams(location.search);
 const settings = makeSettings();
 const storage = makeStorage(tableFolder);
+storage.prepare();
 const page = makePage(params, settings, storage);
 window.zuveloPage = page;
 const notice = makeNotice(page);
@@ -34,7 +37,9 @@ if (!games.program.script)
     makePageControls(page, settings);
 storage.listen();
 notice.listen(page.playing);
-Promise.all([files.load(games.compiled), games.board && games.board.ready]).then(
+if (games.board)
+    games.board.ready.then(() => performance.mark('zuvelo:board'));
+Promise.all([files.load(), games.board && games.board.ready]).then(
     () => {
         document.getElementById('note').remove();
         games.whenReady();

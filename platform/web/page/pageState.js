@@ -34,6 +34,7 @@ export function makePage(params, settings, storage) {
         replaying: false,  // a recording plays: the player's mouse is not the game's
     };
     addClock(page, storage);
+    addFirstFrame(page);
     const pauses = addHolds(page);
     page.mute = makeMute(page, settings);
     page.audioOutput = (audio) => page.mute.output(audio);
@@ -60,8 +61,11 @@ function addClock(page, storage) {
     page.frameBegun = () => {
         const s = page.stats;
         s.frames++;
-        if (s.firstFrameAt === null)
+        if (s.firstFrameAt === null) {
             s.firstFrameAt = performance.now();  // from the page's opening
+            performance.mark('zuvelo:first-frame');
+            page.firstFrameBegun();
+        }
     };
     // The end of a frame's wait: the game notes the start of its next frame at once.
     page.waitEnded = () => {
@@ -71,6 +75,19 @@ function addClock(page, storage) {
         if (starts.length > keptFrameStarts)
             starts.splice(0, keptFrameStarts / 2);
     };
+}
+
+// page.afterFirstFrame: kept once the game's first frame is on the screen. The other scenes'
+// files and the music wait for it, so that the frame gets the line and the CPU to itself; it is
+// also kept after a few seconds without one, so that a game that cannot start (or a hidden tab)
+// does not hold them back for ever.
+const firstFrameLongestWaitMs = 10000;
+function addFirstFrame(page) {
+    let shown;
+    page.afterFirstFrame = new Promise((resolve) => { shown = resolve; });
+    // The frame is begun here and shown once the program hands the page back to the browser.
+    page.firstFrameBegun = () => setTimeout(shown, 0);
+    setTimeout(shown, firstFrameLongestWaitMs);
 }
 
 // The game waits, as in a hidden tab, while the tab is hidden or the page holds it; sound is
@@ -128,6 +145,7 @@ function addState(page, pauses) {
         audio: page.audio ? page.audio.state : 'none',
         music: page.kit ? page.kit.musicPlaying() : 0,
         pictures: page.kit ? page.kit.liveImages() : [],
+        arriving: page.assets.arriving.size,  // the page's files still on their way
         hidden: document.hidden,
         games: page.stats.games,
         ended: page.stats.ended,

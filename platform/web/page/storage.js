@@ -25,6 +25,7 @@ export function makeStorage(folder) {
     let known = null;   // the table in the game's file as this page last put or saw it
     let seenAt = null;  // the game's file as last seen: its node and time, new at every save
     let saving = Promise.resolve();
+    let early = null;  // the first game's read of the table, begun as the page starts
     const unsaved = makeUnsavedScores();
 
     function unavailable(reason) {
@@ -117,7 +118,7 @@ export function makeStorage(folder) {
                         contents: bytesOf(next.table),
                         saves: [...savedIds, ...next.ids].slice(-keptSaveIds),
                     }, file);
-                } else if (entry !== undefined && !stored) {
+                } else if (entry !== undefined && !stored && mode === 'readwrite') {
                     store.delete(file);
                 }
                 tx.oncomplete = () => resolve(next ? next.table : stored);
@@ -192,7 +193,35 @@ export function makeStorage(folder) {
         return saving;
     }
 
+    const hasStorage = () => typeof indexedDB !== 'undefined' && indexedDB;
+
+    // The stored table, the saves of pages that went away before storing them merged in first;
+    // null without a storage.
+    function readStored() {
+        opening = opening || open();
+        return opening.then((opened) => {
+            db = opened;
+            if (!db)
+                return null;
+            // Only read, unless there are saves to merge: a read is quicker to have.
+            const notes = unsaved.left();
+            const mode = notes.length ? 'readwrite' : 'readonly';
+            return withStored(mode, mergeSaves(notes)).then((stored) => {
+                notes.forEach((note) => unsaved.done(note.id));
+                return stored;
+            });
+        });
+    }
+
     return {
+        // As the page starts: the storage is opened and read while the page's files arrive, so
+        // that the first game does not wait for it.
+        prepare() {
+            if (!hasStorage())
+                return;
+            early = readStored();
+            early.catch(() => {});  // said when the game takes it
+        },
         // Before the program runs: its folder, holding the stored table when there is one.
         attach(program) {
             module = program;
@@ -201,21 +230,12 @@ export function makeStorage(folder) {
             const FS = module.FS;
             FS.mkdir(folder);
             FS.chdir(folder);
-            if (typeof indexedDB === 'undefined' || !indexedDB)
+            if (!hasStorage())
                 return unavailable('the browser has none');
             program.addRunDependency('table');
-            opening = opening || open();
-            opening
-                .then((opened) => {
-                    db = opened;
-                    if (!db)
-                        return null;
-                    const notes = unsaved.left();
-                    return withStored('readwrite', mergeSaves(notes)).then((stored) => {
-                        notes.forEach((note) => unsaved.done(note.id));
-                        return stored;
-                    });
-                })
+            const reading = early || readStored();
+            early = null;
+            reading
                 .then((stored) => {
                     if (stored && module === program) {
                         FS.writeFile(file, bytesOf(stored));
@@ -224,7 +244,10 @@ export function makeStorage(folder) {
                     }
                 })
                 .catch((e) => unavailable(e.message || e))
-                .finally(() => program.removeRunDependency('table'));
+                .finally(() => {
+                    performance.mark('zuvelo:table');
+                    program.removeRunDependency('table');
+                });
         },
         saveIfWritten,
         // A table written in the last moments before the page goes away is noted at once.
