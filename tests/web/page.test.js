@@ -99,9 +99,15 @@ const tableEntry = (scores) => `{timestamp: new Date(), mode: 0o100644,
     contents: new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer)}`;
 
 // The table in the browser's storage, or null when none is stored.
+// The stored table's scores; a stored file that holds no whole number of them (one the page is
+// still to replace) as its length in bytes.
 async function storedTable(page) {
-    return evaluateRaw(page, `${storedEntry}.then((entry) => entry && entry.contents ?
-      Array.from(new Int32Array(new Uint8Array(entry.contents).slice().buffer)) : null)`);
+    return evaluateRaw(page, `${storedEntry}.then((entry) => {
+      if (!entry || !entry.contents)
+        return null;
+      const bytes = new Uint8Array(entry.contents).slice();
+      return bytes.length % 4 ? {bytes: bytes.length} : Array.from(new Int32Array(bytes.buffer));
+    })`);
 }
 
 async function readTable(page) {

@@ -36,9 +36,8 @@ function startGame(games) {
 function compileProgram(url) {
     const fromBytes = () => fetchBytes(url).then((bytes) => WebAssembly.compile(bytes));
     // Streaming needs the host to serve it as application/wasm, which not every host does.
-    // index.html begins it as the page opens, when the browser can.
-    const streamed = window.zuveloProgram ||
-        (WebAssembly.compileStreaming && WebAssembly.compileStreaming(fetch(url)));
+    // index.html preloads the program as the page opens: this fetch takes up that download.
+    const streamed = WebAssembly.compileStreaming && WebAssembly.compileStreaming(fetch(url));
     const done = streamed ? streamed.catch(fromBytes) : fromBytes();
     done.then(() => performance.mark('zuvelo:compiled'), () => {});  // said when a game starts
     return done;
