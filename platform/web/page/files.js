@@ -42,7 +42,7 @@ export function makeFiles(page) {
     // The program starts while the files its title loads are on their way (files.json lists them
     // first), and its loads wait for them; the rest follow once the title's first frame is shown,
     // while the title plays: the title's music first, so that it is ready by the first press, then
-    // everything else. A load of a file still on its way waits for it.
+    // everything else. A load of a file still on its way waits for it, and starts it.
     async function load() {
         const files = await (await fetch('files.json')).json();
         page.assets.music = files.music;
@@ -65,9 +65,14 @@ export function makeFiles(page) {
         [...files.pictures, ...Object.keys(files.sounds)]
             .filter((path) => !first.has(path))
             .forEach((path) => arrive(path, laterStart));
+        // A scene that asks for one of them sends them all on their way at once.
+        page.assets.wanted = (path) => first.has(path) || laterMayStart();
         page.afterFirstFrame.then(() => {
+            // The title's music first, for a few seconds at most: a decoder that stalls (a busy
+            // machine, a browser's own limit) holds back no scene.
             const titleMusic = files.music[files.firstMusic];
-            return titleMusic && page.musicBuffer(titleMusic).catch(() => {});
+            const decoded = titleMusic && page.musicBuffer(titleMusic).catch(() => {});
+            return Promise.race([decoded, new Promise((resolve) => setTimeout(resolve, 3000))]);
         }).then(() => {
             laterMayStart();
             Object.values(files.music).forEach((url) => page.musicBuffer(url).catch(() => {}));

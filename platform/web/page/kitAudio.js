@@ -73,6 +73,7 @@ export function makeAudio(page) {
                 return take(fetched);
             const arriving = page.assets.arriving.get(pagePath(file));
             if (arriving) {
+                page.assets.wanted?.(pagePath(file));
                 const sound = take(null);
                 arriving.then(() => {
                     const s = sounds.get(sound);

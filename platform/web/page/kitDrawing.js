@@ -193,8 +193,10 @@ export function makeDrawing(page) {
             if (!ctx)
                 return take(fetched);
             const arriving = page.assets.arriving.get(path);
-            if (arriving)  // still on its way: the page fetches the title's files first
+            if (arriving) {  // still on its way: the page fetches the title's files first
+                page.assets.wanted?.(path);
                 return arriving.then(() => this.loadImage(file, maxSide));
+            }
             if (fetched)
                 return takeWithLarge(fetched);
             if (page.assets.broken.has(path))
