@@ -1,8 +1,7 @@
 // The kit's answers through the journal: handed on, recorded, or replaced by the recording's.
 // In a replay the real Escape key and the real window's close request are still asked for, so
-// the player can end a replay early. The world board's round seed passes the same way.
+// the player can end a replay early.
 #include <algorithm>
-#include <utility>
 
 #include "platform/journal/journal.h"
 #include "platform/journal/journalState.h"
@@ -55,57 +54,7 @@ int pairAnswer(answerKind kind, int* x, int* y, ask kitAnswer) {
     return value;
 }
 
-// See setRoundSeedSource. Kept across recordings and stop(): a desktop board game ends its
-// recording with its round, and the rounds after it are the player's alone.
-struct roundSeedAsking {
-    std::function<roundSeedAnswer()> source;
-    bool settled = false;  // a seed came, or a game ended: no more rounds are ranked
-};
-
-roundSeedAsking& asking() {
-    static roundSeedAsking a;
-    return a;
-}
-
-// The source's answer as a record; false for none, which is never recorded.
-bool askSource(answer& a) {
-    roundSeedAsking& ask = asking();
-    const roundSeedAnswer got = ask.source && !ask.settled ? ask.source() : roundSeedAnswer{};
-    if (got.state == roundSeedState::none) {
-        return false;
-    }
-    ask.settled = got.state == roundSeedState::seed;
-    a.value = ask.settled ? roundSeedGiven : roundSeedPending;
-    a.seed = ask.settled ? got.seed : 0;
-    if (detail::current() == mode::recording) {
-        detail::note(a);
-    }
-    return true;
-}
-
 }  // namespace
-
-void detail::roundsSettled() {
-    asking().settled = true;
-}
-
-void setRoundSeedSource(std::function<roundSeedAnswer()> source) {
-    asking() = roundSeedAsking{std::move(source)};
-}
-
-roundSeedAnswer roundSeed() {
-    answer a{answerKind::roundSeed};
-    const bool answered = replayingNow() ? detail::nextIs(answerKind::roundSeed) &&
-                                               detail::take(answerKind::roundSeed, a)
-                                         : askSource(a);
-    if (!answered) {
-        return {};
-    }
-    if (a.value == roundSeedGiven) {
-        return {roundSeedState::seed, a.seed};
-    }
-    return {roundSeedState::pending};
-}
 
 int QueryMousePos(int* x, int* y) {
     return pairAnswer(answerKind::mousePos, x, y, [](int* kx, int* ky) {
