@@ -70,15 +70,14 @@ int runPageGame(int argc, char** argv) {
     }
     // A board takes a recording of exactly one game: it ends with that game, and the program
     // with its results, so that the page can offer to send it.
-    const int ran =
-        forBoard ? runGame(
-                       static_cast<unsigned>(std::time(nullptr)),
-                       [] {
-                           journal::stop();
-                           webRoundRecorded();
-                       },
-                       true)
-                 : runGame();
+    const int ran = forBoard ? runGame(
+                                   static_cast<unsigned>(std::time(nullptr)),
+                                   [] {
+                                       journal::stop();
+                                       webRoundRecorded();
+                                   },
+                                   true)
+                             : runGame();
     // No atexit handler runs in a page: the recording's end is written here, before the page
     // reads the file.
     journal::stop();
