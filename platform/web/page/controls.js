@@ -106,7 +106,6 @@ function addSwitches(page, button, mute, settings) {
         if (module && module._zuveloShowColourMarks)
             module._zuveloShowColourMarks(marks ? 1 : 0);
     }
-    page.gameArgs = () => (marks ? ['--colour-marks'] : []);
     showMarks();
 }
 

@@ -10,9 +10,32 @@ export async function fetchBytes(url) {
     return response.arrayBuffer();
 }
 
+const decodePicture = (bytes) => createImageBitmap(new Blob([bytes]));
+
+// What index.html preloads besides the program (the list of files and the title's own), asked
+// for as the page's script starts, before the page sets itself up: an answer that comes while
+// the page is busy waits for it, and the title's pictures are decoded as soon as they are in.
+// Each is taken once, by its first load.
+const early = new Map();
+export function askEarly() {
+    for (const link of document.querySelectorAll('link[rel="preload"][as="fetch"]')) {
+        const url = link.getAttribute('href');
+        if (url.endsWith('.wasm'))
+            continue;  // streamed into the compiler (games.js)
+        const bytes = fetchBytes(url);
+        early.set(url, url.endsWith('.png') ? bytes.then(decodePicture) : bytes);
+        early.get(url).catch(() => {});  // said by the load that takes it
+    }
+}
+function takeEarly(url, ask) {
+    const asked = early.get(url);
+    early.delete(url);
+    return asked || ask(url);
+}
+
 async function loadPicture(page, path) {
     try {
-        const bitmap = await createImageBitmap(new Blob([await fetchBytes(path)]));
+        const bitmap = await takeEarly(path, (url) => fetchBytes(url).then(decodePicture));
         page.assets.pictures.set(
             path, {path, bitmap, width: bitmap.width, height: bitmap.height});
     } catch (e) {
@@ -21,7 +44,7 @@ async function loadPicture(page, path) {
 }
 async function loadSound(page, path, url) {
     try {
-        page.assets.sounds.set(path, await page.decodeSound(await fetchBytes(url)));
+        page.assets.sounds.set(path, await page.decodeSound(await takeEarly(url, fetchBytes)));
     } catch (e) {
         page.assets.broken.add(path);
     }
@@ -33,9 +56,12 @@ export function makeFiles(page) {
     const musicBuffers = new Map();
     const decodeSound = (bytes) => decoder.decodeAudioData(bytes);
     page.decodeSound = decodeSound;
+    // No music is heard before the first press: none is fetched before the first frame.
     page.musicBuffer = (url) => {
-        if (!musicBuffers.has(url))
-            musicBuffers.set(url, fetchBytes(url).then(decodeSound));
+        if (!musicBuffers.has(url)) {
+            musicBuffers.set(
+                url, page.afterFirstFrame.then(() => fetchBytes(url)).then(decodeSound));
+        }
         return musicBuffers.get(url);
     };
 
@@ -44,7 +70,8 @@ export function makeFiles(page) {
     // while the title plays: the title's music first, so that it is ready by the first press, then
     // everything else. A load of a file still on its way waits for it, and starts it.
     async function load() {
-        const files = await (await fetch('files.json')).json();
+        const files =
+            JSON.parse(new TextDecoder().decode(await takeEarly('files.json', fetchBytes)));
         page.assets.music = files.music;
         // Decoding needs no running audio: an offline context does it before the first press.
         decoder = new OfflineAudioContext(2, 1, 44100);

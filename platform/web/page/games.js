@@ -70,7 +70,7 @@ function launchGame(games, boardArgs) {
     Object.assign(page.input, {pressed: 0, escapePressed: false});
     page.kit = makeKit(page, (status) => gameEnded(games, status));
     const args = (games.params.get('args') || '').split(' ').filter((a) => a !== '');
-    args.push(...(page.gameArgs ? page.gameArgs() : []), ...boardArgs);
+    args.push(...(games.program.journaled ? page.gameArgs() : []), ...boardArgs);
     const factory = window[games.program.factory];  // the emscripten glue's, beside this script
     if (typeof factory !== 'function')
         return notice.startFailed(new Error('its program did not load'));

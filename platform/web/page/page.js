@@ -9,7 +9,7 @@
 // window.zuveloPage, the page object, is the one name the page sets for others: the browser suite
 // and the benchmark read the game's state through it.
 import {makePageControls} from './controls.js';
-import {makeFiles} from './files.js';
+import {askEarly, makeFiles} from './files.js';
 import {makeGames} from './games.js';
 import {listenForInput} from './input.js';
 import {makeNotice} from './notice.js';
@@ -21,31 +21,70 @@ import {makeStorage} from './storage.js';
 performance.mark('zuvelo:scripts');
 const tableFolder = '/zuvelo';  // the game's working folder; it keeps HiScore.dat
 
-const params = new URLSearchParams(location.search);
-const settings = makeSettings();
-const storage = makeStorage(tableFolder);
-storage.prepare();
-const page = makePage(params, settings, storage);
-window.zuveloPage = page;
-const notice = makeNotice(page);
-const files = makeFiles(page);
-const games = makeGames(page, params, {storage, notice});
+// This script runs as soon as it is in (index.html loads it async), so that the files, the
+// storage and the program's compile start while the program's glue is still on its way; only
+// the document must be read first, which it nearly always is by then.
+if (document.readyState === 'loading')
+    document.addEventListener('readystatechange', start, {once: true});
+else
+    start();
 
-listenForInput(page);
-document.getElementById('again').addEventListener('click', games.start);
-if (!games.program.script)
-    makePageControls(page, settings);
-storage.listen();
-notice.listen(page.playing);
-if (games.board)
-    games.board.ready.then(() => performance.mark('zuvelo:board'));
-Promise.all([files.load(), games.board && games.board.ready]).then(
-    () => {
-        document.getElementById('note').remove();
-        games.whenReady();
-    },
-    (e) => {
-        document.getElementById('note').textContent =
-            'Zuvelo could not start: its files are missing.';
-        console.error(`Zuvelo: the page's list of files could not be read (${e.message || e})`);
+function start() {
+    askEarly();
+    const params = new URLSearchParams(location.search);
+    const settings = makeSettings();
+    const storage = makeStorage(tableFolder);
+    storage.prepare();
+    const page = makePage(params, settings, storage);
+    window.zuveloPage = page;
+    const notice = makeNotice(page);
+    const files = makeFiles(page);
+    const games = makeGames(page, params, {storage, notice});
+
+    listenForInput(page);
+    document.getElementById('again').addEventListener('click', games.start);
+    // The buttons and the cards behind them cost a slow phone a good part of a second of
+    // layout: they wait for the title's first frame, which they would otherwise hold back, or
+    // for the end card, which a recording refused before any frame shows alone.
+    if (!games.program.script)
+        Promise.race([page.afterFirstFrame, endCardShown()])
+            .then(() => makePageControls(page, settings));
+    storage.listen();
+    notice.listen(page.playing);
+    if (games.board)
+        games.board.ready.then(() => performance.mark('zuvelo:board'));
+    Promise.all([files.load(), games.board && games.board.ready, programGlue()])
+        .then(
+            () => {
+                document.getElementById('note').remove();
+                games.whenReady();
+            },
+            (e) => {
+                document.getElementById('note').textContent =
+                    'Zuvelo could not start: its files are missing.';
+                console.error(
+                    `Zuvelo: the page's list of files could not be read (${e.message || e})`);
+            });
+}
+
+function endCardShown() {
+    const end = document.getElementById('end');
+    return new Promise((resolve) => {
+        const shown = new MutationObserver(() => {
+            if (!end.hidden) {
+                shown.disconnect();
+                resolve();
+            }
+        });
+        shown.observe(end, {attributes: true, attributeFilter: ['hidden']});
     });
+}
+
+// Kept once the program's glue (a deferred script, run before DOMContentLoaded) has run, or
+// failed to: a game started before would find no program to make.
+function programGlue() {
+    if (document.readyState === 'complete' || typeof window.createZuvelo === 'function')
+        return Promise.resolve();
+    return new Promise(
+        (resolve) => document.addEventListener('DOMContentLoaded', resolve, {once: true}));
+}
