@@ -110,11 +110,13 @@ async function storedTable(page) {
     })`);
 }
 
+// The game's own file, once the page has put the stored table into it: the game starts without
+// waiting for it.
 async function readTable(page) {
-    return evaluateRaw(page, `(() => {
+    return evaluateRaw(page, `window.zuveloPage.tableRead().then(() => {
     const bytes = window.zuveloPage.module.FS.readFile('/zuvelo/HiScore.dat');
     return Array.from(new Int32Array(bytes.buffer, bytes.byteOffset, 5));
-  })()`);
+  })`);
 }
 
 async function writeTable(page, scores) {
@@ -123,8 +125,9 @@ async function writeTable(page, scores) {
 
 // The table written into the game's own file, as the game's save writes it.
 async function gameWrites(page, scores) {
-    await evaluateRaw(page, `window.zuveloPage.module.FS.writeFile('/zuvelo/HiScore.dat',
-      new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer))`);
+    await evaluateRaw(page, `window.zuveloPage.tableRead().then(() =>
+      window.zuveloPage.module.FS.writeFile('/zuvelo/HiScore.dat',
+        new Uint8Array(new Int32Array(${JSON.stringify(scores)}).buffer)))`);
 }
 
 // The page's notes of saves not yet stored, as localStorage holds them.
@@ -409,6 +412,28 @@ describe('the page\'s storage', () => {
              await context.close();
          });
 
+    test('starts the game before the stored table is read, and puts it in as it comes',
+         async () => {
+             const {context, page, errors} = await openGame();
+             await writeTable(page, [50, 40, 0, -1, -2]);
+             // Another tab's write holds the page's read of the table back.
+             const release = await holdStorage(context);
+             await page.bringToFront();
+             await page.reload();
+             await waitForState(page, (s) => s.running && s.frames > 5, 'the title, unread');
+             assert.equal(await evaluateRaw(page, `(() => {
+               try {
+                 return window.zuveloPage.module.FS.stat('/zuvelo/HiScore.dat') && 'there';
+               } catch (e) {
+                 return 'not yet';
+               }
+             })()`), 'not yet');
+             await release();
+             assert.deepEqual(await readTable(page), [50, 40, 0, -1, -2]);
+             assert.deepEqual(errors, []);
+             await context.close();
+         });
+
     test('merges a save noted but not stored once, and drops damaged notes', async () => {
         const note = (table, added) => JSON.stringify({table, added});
         const cases = [
@@ -538,8 +563,8 @@ describe('the page\'s storage', () => {
             await page.goto(suite.server.url);
             await page.bringToFront();
             await waitForState(page, (s) => s.running && s.frames > 5, `the title with ${what}`);
-            const note = await page.$('#storage-note');
-            assert.ok(note && (await note.isVisible()), what);
+            // The game does not wait for the storage: the note comes once the page gives up.
+            const note = await page.waitForSelector('#storage-note', {visible: true});
             assert.match(await note.evaluate((n) => n.textContent), /not kept/, what);
             await context.close();
         }

@@ -12,16 +12,16 @@ export async function fetchBytes(url) {
 
 const decodePicture = (bytes) => createImageBitmap(new Blob([bytes]));
 
-// What index.html preloads besides the program (the list of files and the title's own), asked
-// for as the page's script starts, before the page sets itself up: an answer that comes while
-// the page is busy waits for it, and the title's pictures are decoded as soon as they are in.
-// Each is taken once, by its first load.
+// What index.html preloads for the first frame (the list of files and the title's pictures),
+// asked for as the page's script starts, before the page sets itself up: an answer that comes
+// while the page is busy waits for it, and the title's pictures are decoded as soon as they are
+// in. Each is taken once, by its first load.
 const early = new Map();
 export function askEarly() {
     for (const link of document.querySelectorAll('link[rel="preload"][as="fetch"]')) {
         const url = link.getAttribute('href');
-        if (url.endsWith('.wasm'))
-            continue;  // streamed into the compiler (games.js)
+        if (url.endsWith('.wasm') || url.endsWith('.ogg'))
+            continue;  // streamed into the compiler (games.js); the effects wait for a press
         const bytes = fetchBytes(url);
         early.set(url, url.endsWith('.png') ? bytes.then(decodePicture) : bytes);
         early.get(url).catch(() => {});  // said by the load that takes it

@@ -34,8 +34,8 @@ function start() {
     const params = new URLSearchParams(location.search);
     const settings = makeSettings();
     const storage = makeStorage(tableFolder);
-    storage.prepare();
     const page = makePage(params, settings, storage);
+    storage.prepare(page.afterFirstFrame);
     window.zuveloPage = page;
     const notice = makeNotice(page);
     const files = makeFiles(page);

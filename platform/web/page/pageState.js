@@ -40,6 +40,7 @@ export function makePage(params, settings, storage) {
     page.audioOutput = (audio) => page.mute.output(audio);
     page.runningAudio = () => (page.audio && page.audio.state === 'running' ? page.audio : null);
     page.readFile = () => null;
+    page.tableRead = () => storage.tableRead();  // what a test of the table waits for
     // The switch's setting, which a game starts with (the controls may not be up yet).
     page.gameArgs = () => (settings.get('colourMarks') ? ['--colour-marks'] : []);
     page.playing = () => page.kit && !page.stats.ended;

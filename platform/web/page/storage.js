@@ -26,6 +26,7 @@ export function makeStorage(folder) {
     let seenAt = null;  // the game's file as last seen: its node and time, new at every save
     let saving = Promise.resolve();
     let early = null;  // the first game's read of the table, begun as the page starts
+    let attached = Promise.resolve();  // the running game's read of it
     const unsaved = makeUnsavedScores();
 
     function unavailable(reason) {
@@ -214,15 +215,20 @@ export function makeStorage(folder) {
     }
 
     return {
-        // As the page starts: the storage is opened and read while the page's files arrive, so
-        // that the first game does not wait for it.
-        prepare() {
+        // As the page starts: the storage is opened and read once `after` is kept (the first
+        // frame is shown), the first game's table coming from this read. The game needs it only
+        // when a round ends; opening it costs the page's start more than the read itself.
+        prepare(after) {
             if (!hasStorage())
                 return;
-            early = readStored();
+            early = after.then(readStored);
             early.catch(() => {});  // said when the game takes it
         },
-        // Before the program runs: its folder, holding the stored table when there is one.
+        // Before the program runs: its folder, and the stored table put into it as soon as it
+        // is read. The program does not wait for it: the game reads its table only when a round
+        // ends, and a slow storage would hold back its first frame. Should the game have written
+        // its own table first, that one stays, and its scores are merged into the stored table
+        // as any save's are.
         attach(program) {
             module = program;
             known = null;
@@ -232,23 +238,21 @@ export function makeStorage(folder) {
             FS.chdir(folder);
             if (!hasStorage())
                 return unavailable('the browser has none');
-            program.addRunDependency('table');
             const reading = early || readStored();
             early = null;
-            reading
-                .then((stored) => {
-                    if (stored && module === program) {
-                        FS.writeFile(file, bytesOf(stored));
-                        known = stored;
-                        seenAt = gameFileStamp();
-                    }
-                })
-                .catch((e) => unavailable(e.message || e))
-                .finally(() => {
-                    performance.mark('zuvelo:table');
-                    program.removeRunDependency('table');
-                });
+            attached = reading
+                           .then((stored) => {
+                               if (stored && module === program && gameFileStamp() === null) {
+                                   FS.writeFile(file, bytesOf(stored));
+                                   known = stored;
+                                   seenAt = gameFileStamp();
+                               }
+                           })
+                           .catch((e) => unavailable(e.message || e))
+                           .finally(() => performance.mark('zuvelo:table'));
         },
+        // Kept once the running game's folder has the stored table, or the storage has failed.
+        tableRead: () => attached,
         saveIfWritten,
         // A table written in the last moments before the page goes away is noted at once.
         listen() {
