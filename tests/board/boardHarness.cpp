@@ -418,8 +418,17 @@ httplib::Headers honestHeaders(std::int64_t game, const std::string& name) {
     return headers;
 }
 
+// The recording sent to path as a client sends it; the answer, with any key it gives kept.
 reply postRecording(httplib::Client& client, const std::string& path, const std::string& bytes,
-                    const httplib::Headers& headers);
+                    const httplib::Headers& headers) {
+    const auto res = client.Post(path.c_str(), headers, bytes, "application/octet-stream");
+    if (!res) {
+        return {};
+    }
+    reply answer{res->status, json::parse(res->body, nullptr, false)};
+    rememberKey(answer, "nameKey");
+    return answer;
+}
 
 reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::string& bytes,
                       const std::string& name, const httplib::Headers& headers) {
@@ -431,17 +440,6 @@ reply sendWithHeaders(httplib::Client& client, std::int64_t game, const std::str
 reply sendUnnamed(httplib::Client& client, std::int64_t game, const std::string& bytes) {
     return postRecording(client, "/api/games/" + std::to_string(game) + "/recording", bytes,
                          honestHeaders(game, ""));
-}
-
-reply postRecording(httplib::Client& client, const std::string& path, const std::string& bytes,
-                    const httplib::Headers& headers) {
-    const auto res = client.Post(path.c_str(), headers, bytes, "application/octet-stream");
-    if (!res) {
-        return {};
-    }
-    reply answer{res->status, json::parse(res->body, nullptr, false)};
-    rememberKey(answer, "nameKey");
-    return answer;
 }
 
 reply sendRecording(httplib::Client& client, std::int64_t game, const std::string& bytes,

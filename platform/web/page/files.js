@@ -44,7 +44,7 @@ async function loadPicture(page, path) {
 }
 async function loadSound(page, path, url) {
     try {
-        page.assets.sounds.set(path, await page.decodeSound(await takeEarly(url, fetchBytes)));
+        page.assets.sounds.set(path, await page.decodeSound(await fetchBytes(url)));
     } catch (e) {
         page.assets.broken.add(path);
     }

@@ -21,9 +21,9 @@ import {makeStorage} from './storage.js';
 performance.mark('zuvelo:scripts');
 const tableFolder = '/zuvelo';  // the game's working folder; it keeps HiScore.dat
 
-// This script runs as soon as it is in (index.html loads it async), so that the files, the
-// storage and the program's compile start while the program's glue is still on its way; only
-// the document must be read first, which it nearly always is by then.
+// This script runs as soon as it is in (index.html loads it async), so that the files and the
+// program's compile start while the program's glue is still on its way; only the document must
+// be read first, which it nearly always is by then.
 if (document.readyState === 'loading')
     document.addEventListener('readystatechange', start, {once: true});
 else
